@@ -1,0 +1,47 @@
+# Fernwick: `make run` sets up, builds and starts the tool in data/; `make test` runs every test.
+BUILD      ?= build
+BUILD_ASAN ?= build-asan
+BUILD_BENCH ?= build-bench
+JOBS       ?= $(shell nproc)
+
+BASE_PKGS  := build-essential cmake pkg-config libgtest-dev libgmock-dev assimp-utils
+BENCH_PKGS := libbenchmark-dev lua5.4 luajit
+FUZZ_PKGS  := clang libclang-rt-dev
+
+.PHONY: all deps build test test-asan bench fuzz run clean
+
+all: build
+
+deps:
+	@./tools/install-deps.sh $(BASE_PKGS)
+
+$(BUILD)/CMakeCache.txt:
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+build: deps $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS)
+
+test: build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
+
+test-asan: deps
+	cmake -S . -B $(BUILD_ASAN) -DCMAKE_BUILD_TYPE=Debug -DFW_SANITIZE=ON
+	cmake --build $(BUILD_ASAN) -j $(JOBS)
+	cd $(BUILD_ASAN) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+		ctest --output-on-failure -j $(JOBS) --timeout 600
+
+bench: deps
+	@./tools/install-deps.sh $(BENCH_PKGS)
+	cmake -S . -B $(BUILD_BENCH) -DCMAKE_BUILD_TYPE=Release -DFW_BENCH=ON -DFW_TESTS=OFF
+	cmake --build $(BUILD_BENCH) -j $(JOBS)
+	./bench/run.sh $(BUILD_BENCH)
+
+fuzz: deps
+	@./tools/install-deps.sh $(FUZZ_PKGS)
+	./fuzz/run.sh
+
+run: build
+	cd data && ../$(BUILD)/fernwick-cli tree.script
+
+clean:
+	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_BENCH)

@@ -1,0 +1,174 @@
+// The program image: everything compiling a script produces and running it needs.
+// The host registers its natives, the compiler fills in the rest, and the machine
+// only reads it. Tables are plain growable arrays addressed from 0; the compiler and
+// the machine index them directly, so they are public.
+#pragma once
+
+#include "script/Opcodes.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// One number per type: 0 invalid, 1..7 built-in, 8+n structure n, -1-n function type n.
+typedef int32_t TypeId;
+
+enum : TypeId {
+    PT_INVALID = 0,
+    PT_VOID = 1,
+    PT_BOOL = 2,
+    PT_INT = 3,
+    PT_FLOAT = 4,
+    PT_ENTITY = 5,
+    PT_THREAD = 6,
+    PT_STRING = 7,
+    PT_STRUCT_BASE = 8,
+};
+
+// A function signature. It records at most kMaxParams parameter types.
+struct FunctionType {
+    static constexpr int kMaxParams = 8;
+
+    TypeId returnType = PT_INVALID;
+    int32_t paramCount = 0;
+    TypeId params[kMaxParams] = {};
+
+    void clear();
+    // False (and nothing recorded) when the signature is already full.
+    bool addParam(TypeId type);
+    bool operator==(const FunctionType& other) const;
+};
+
+struct StructField {
+    TypeId type;
+    std::string name;
+};
+
+struct StructureType {
+    std::string name;
+    std::vector<StructField> fields;
+};
+
+struct VariableEntry {
+    std::string name;
+    TypeId type;
+};
+
+struct PredefVariable {
+    std::string name;
+    TypeId type;
+    int32_t* storage; // host words, as many as the type's size; never owned
+};
+
+struct FunctionEntry {
+    std::string name;
+    int32_t functype;  // signature index
+    int32_t localSize; // words of locals the frame needs
+    int32_t codeOfs;   // first code word
+};
+
+class ScriptInterface;
+typedef void (*NativeCallback)(ScriptInterface* iface);
+
+struct PredefFunction {
+    std::string name;
+    int32_t functype;
+    NativeCallback callback;
+};
+
+// The instruction stream: opcode words each followed by their operand words.
+class CodeBlock {
+public:
+    void append(int32_t word) { words_.push_back(word); }
+
+    // One emitter per opcode, checked against the opcode table at compile time:
+    // code.emit<PUSH_CONST>(5), code.emit<POP_STR_REL>(ofs, n), code.emit<CALL>().
+    template <Opcode op, typename... Operands> void emit(Operands... operands) {
+        static_assert(sizeof...(Operands) == kOpcodeInfo[op].operands, "wrong operand count");
+        words_.push_back(op);
+        (words_.push_back(static_cast<int32_t>(operands)), ...);
+    }
+
+    int32_t size() const { return static_cast<int32_t>(words_.size()); }
+    int32_t capacity() const { return static_cast<int32_t>(words_.capacity()); }
+    // -1 outside the block.
+    int32_t word(int32_t index) const;
+    // Ignored outside the block.
+    void set(int32_t index, int32_t word);
+    // Moves words middle..end-1 in front of first..middle-1. False when the temporary
+    // buffer cannot be had or the bounds are not first <= middle <= end <= size.
+    bool rotate(int32_t first, int32_t middle, int32_t end);
+    void clear() { words_.clear(); }
+    const int32_t* data() const { return words_.data(); }
+
+    // The listing of the whole block, with the capacity line.
+    void listing() const;
+
+private:
+    std::vector<int32_t> words_;
+};
+
+class CodeProgram {
+public:
+    // Cut length of type names and descriptions.
+    static constexpr size_t kMaxTypeName = 255;
+
+    CodeBlock code;
+    std::vector<StructureType> structures;
+    std::vector<FunctionType> signatures;
+    std::vector<VariableEntry> variables;
+    std::vector<PredefVariable> predefVariables;
+    std::vector<FunctionEntry> functions;
+    std::vector<PredefFunction> predefFunctions;
+    std::vector<std::string> strings;
+
+    // Scope markers, -1 when unset.
+    int32_t globalCount = -1;
+    int32_t localStart = -1;
+    int32_t currentFunction = -1;
+
+    // Types.
+    TypeId typeByName(const char* name) const;
+    int32_t typeSize(TypeId type) const;
+    std::string typeName(TypeId type) const;
+    // -1 for a built-in name; the existing index for a known structure; else a new one.
+    int32_t addStructure(const char* name);
+    // Appends a field. Refused (false, nothing added) when the field's type contains
+    // the structure itself, directly or through other structures, since its size
+    // would have no end.
+    bool addStructField(int32_t structIndex, TypeId type, const char* name);
+    // The field of that name, first match; its word offset in *offset. Null if none.
+    const StructField* findField(int32_t structIndex, const char* name, int32_t* offset) const;
+    // Find-or-add; returns the signature's index.
+    int32_t addSignature(const FunctionType& sig);
+    // Null for an index outside the table.
+    const FunctionType* signature(int32_t index) const;
+    // The sum of the parameter sizes.
+    int32_t paramSize(const FunctionType& sig) const;
+
+    // Variables and scopes.
+    int32_t addVariable(const char* name, TypeId type);
+    // Newest variable first, then predefined variables (index -1-k).
+    bool findVariable(const char* name, int32_t* index) const;
+    TypeId variableType(int32_t index) const;
+    bool isFrameVariable(int32_t index) const;
+    int32_t variableOffset(int32_t index) const;
+    void beginFunction();
+    void beginLocals(int32_t functionIndex);
+    void endFunction();
+    void cutVariables(int32_t count);
+    int32_t globalWords() const;
+
+    // Functions, predefined functions and variables, strings.
+    int32_t addFunction(const char* name, int32_t functype);
+    // Script functions first, then predefined ones (id -1-k).
+    bool findFunction(const char* name, int32_t* id) const;
+    // The signature index of a function id; false for an id outside its table.
+    bool functionSignature(int32_t id, int32_t* functype) const;
+    int32_t addPredefFunction(const char* name, int32_t functype, NativeCallback callback);
+    int32_t addPredefVariable(const char* name, TypeId type, int32_t* storage);
+    int32_t addString(const char* text);
+
+    // The diagnostic dump of every table, followed by the code listing.
+    void dump() const;
+};
