@@ -1,0 +1,183 @@
+#include "modeller/ObjExport.h"
+
+#include "modeller/mesh.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+size_t formatFixed6(float x, char* out) {
+    // A float has 24 significant bits and 10^6 = 15625 * 2^6 needs 14 more, so x * 10^6
+    // is exact in a double while it stays below 2^53; rounding it to an integer, half to
+    // even like printf, then gives printf's digits exactly.
+    const double scaled = static_cast<double>(x) * 1e6;
+    if (!(std::fabs(scaled) < 9.0e15)) {
+        // Huge values, infinities and NaNs: the general conversion, which prints the same
+        // text as printf.
+        return static_cast<size_t>(
+            std::to_chars(out, out + kFixedFloatMax, static_cast<double>(x),
+                          std::chars_format::fixed, 6)
+                .ptr -
+            out);
+    }
+    uint64_t units = static_cast<uint64_t>(std::nearbyint(std::fabs(scaled)));
+    char* p = out;
+    if (std::signbit(x))
+        *p++ = '-'; // printf keeps the sign of negative values that round to 0
+    const uint64_t whole = units / 1000000;
+    uint32_t fraction = static_cast<uint32_t>(units % 1000000);
+    p = std::to_chars(p, out + kFixedFloatMax, whole).ptr;
+    *p++ = '.';
+    for (int i = 5; i >= 0; --i) {
+        p[i] = static_cast<char>('0' + fraction % 10);
+        fraction /= 10;
+    }
+    return static_cast<size_t>(p + 6 - out);
+}
+
+namespace {
+
+struct FileCloser {
+    void operator()(FILE* f) const { fclose(f); }
+};
+using File = std::unique_ptr<FILE, FileCloser>;
+
+// Collects output in a large block and hands it to the stream in big writes.
+class LineWriter {
+public:
+    explicit LineWriter(FILE* file) : file_(file), buffer_(new char[kSize]) {}
+    ~LineWriter() { flush(); }
+
+    void text(const char* s, size_t n) {
+        if (n > kSize - used_) {
+            flush();
+            if (n > kSize) {
+                fwrite(s, 1, n, file_);
+                return;
+            }
+        }
+        memcpy(buffer_.get() + used_, s, n);
+        used_ += n;
+    }
+    void text(const char* s) { text(s, strlen(s)); }
+    void number(float x) {
+        room();
+        used_ += formatFixed6(x, buffer_.get() + used_);
+    }
+    void number(int32_t i) {
+        room();
+        used_ = static_cast<size_t>(
+            std::to_chars(buffer_.get() + used_, buffer_.get() + kSize, i).ptr - buffer_.get());
+    }
+    void ch(char c) {
+        room();
+        buffer_[used_++] = c;
+    }
+    void endLine() { text("\r\n", 2); }
+
+private:
+    static constexpr size_t kSize = 1 << 20;
+
+    void room() {
+        if (kSize - used_ < kFixedFloatMax)
+            flush();
+    }
+    void flush() {
+        if (used_)
+            fwrite(buffer_.get(), 1, used_, file_);
+        used_ = 0;
+    }
+
+    FILE* file_;
+    std::unique_ptr<char[]> buffer_;
+    size_t used_ = 0;
+};
+
+void writeObj(FILE* file, const std::string& mtlName) {
+    LineWriter out(file);
+    const int32_t count = gMesh.vertexCount > 0 ? gMesh.vertexCount : 0;
+    for (int32_t i = 0; i < count; ++i) {
+        const Vector3& p = gMesh.vertices[i].position;
+        out.text("v ", 2);
+        out.number(p.x);
+        out.ch(' ');
+        out.number(p.y);
+        out.ch(' ');
+        out.number(p.z);
+        out.endLine();
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        out.text("vt ", 3);
+        out.number(gMesh.vertices[i].u);
+        out.ch(' ');
+        out.number(gMesh.vertices[i].v);
+        out.endLine();
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        const Vector3& n = gMesh.vertices[i].normal;
+        out.text("vn ", 3);
+        out.number(n.x);
+        out.ch(' ');
+        out.number(n.y);
+        out.ch(' ');
+        out.number(n.z);
+        out.endLine();
+    }
+    out.text("mtllib ");
+    out.text(mtlName.data(), mtlName.size());
+    out.endLine();
+    out.text("g g0\r\n");
+    out.text("usemtl tex\r\n");
+    for (int32_t t = 0; t < gMesh.triangleCount; ++t) {
+        const MeshTriangle& tri = gMesh.triangles[t];
+        // A face must name vertices that the file has.
+        if (!meshTriangleInStore(tri))
+            continue;
+        out.text("f ", 2);
+        for (int32_t corner : tri.corner) {
+            const int32_t number = corner + 1;
+            out.number(number);
+            out.ch('/');
+            out.number(number);
+            out.ch('/');
+            out.number(number);
+            out.ch(' ');
+        }
+        out.endLine();
+    }
+}
+
+void writeMtl(FILE* file) {
+    LineWriter out(file);
+    out.text("newmtl tex\r\n"
+             "Ka 1 1 1\r\n"
+             "Kd 1 1 1\r\n"
+             "Ks 1 1 1\r\n"
+             "illum 1\r\n"
+             "Ns 1\r\n");
+    if (gMesh.textureName[0]) {
+        out.text("map_Kd ");
+        out.text(gMesh.textureName, strnlen(gMesh.textureName, sizeof gMesh.textureName));
+        out.endLine();
+    }
+}
+
+} // namespace
+
+bool meshExportObj(const char* baseName) {
+    const std::string objName = std::string(baseName) + ".obj";
+    const std::string mtlName = std::string(baseName) + ".mtl";
+    {
+        File obj(fopen(objName.c_str(), "wb"));
+        if (!obj)
+            return false;
+        writeObj(obj.get(), mtlName);
+    }
+    File mtl(fopen(mtlName.c_str(), "wb"));
+    if (mtl)
+        writeMtl(mtl.get());
+    return true;
+}

@@ -1,0 +1,160 @@
+#include "modeller/ScriptText.h"
+
+#include "engine/Console.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <new>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+std::string gText = kScriptInitialText;
+ScriptTextView* gView = nullptr;
+
+struct FileCloser {
+    void operator()(FILE* f) const { fclose(f); }
+};
+using File = std::unique_ptr<FILE, FileCloser>;
+
+// Saving goes through a file beside the target; a symbolic link is followed so that
+// the link itself survives the rename.
+std::string saveTarget(const char* path) {
+    struct stat st;
+    if (lstat(path, &st) == 0 && S_ISLNK(st.st_mode)) {
+        if (char* real = realpath(path, nullptr)) {
+            std::string target = real;
+            free(real);
+            return target;
+        }
+    }
+    return path;
+}
+
+// Creates a new, unique file next to target; -1 when the directory does not allow it.
+int createTemporary(const std::string& target, std::string* name) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        *name = target + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(attempt);
+        int fd = open(name->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
+}
+
+} // namespace
+
+void scriptTextAttachView(ScriptTextView* view) {
+    if (gView && gView != view)
+        gText = gView->text();
+    gView = view;
+    if (gView)
+        gView->setText(gText.c_str());
+}
+
+std::unique_ptr<char[]> scriptWndGetText(int32_t* size) {
+    std::string text = gView ? gView->text() : gText;
+    size_t length = strnlen(text.c_str(), text.size());
+    if (length >= INT32_MAX)
+        return nullptr;
+    std::unique_ptr<char[]> copy(new (std::nothrow) char[length + 1]);
+    if (!copy)
+        return nullptr;
+    memcpy(copy.get(), text.data(), length);
+    copy[length] = 0;
+    *size = static_cast<int32_t>(length + 1);
+    return copy;
+}
+
+void scriptWndSetText(const char* text) {
+    if (gView)
+        gView->setText(text);
+    else
+        gText = text;
+}
+
+bool scriptWndSave(const char* path) {
+    std::string target = saveTarget(path);
+    std::string tempName;
+    int fd = createTemporary(target, &tempName);
+    File file(fd >= 0 ? fdopen(fd, "wb") : nullptr);
+    if (!file) {
+        if (fd >= 0) {
+            close(fd);
+            unlink(tempName.c_str());
+        }
+        conPrintf("scriptWndSave - fopen failed\n");
+        return false;
+    }
+    int32_t size = 0;
+    std::unique_ptr<char[]> text = scriptWndGetText(&size);
+    if (!text) {
+        conPrintf("scriptWndSave - malloc failed\n");
+        file.reset();
+        unlink(tempName.c_str());
+        return false;
+    }
+    // An existing script keeps its permissions.
+    struct stat st;
+    if (stat(target.c_str(), &st) == 0)
+        fchmod(fileno(file.get()), st.st_mode & 07777);
+    // The write counts only once the bytes have left the stream's buffer.
+    bool written = fwrite(text.get(), static_cast<size_t>(size), 1, file.get()) == 1;
+    written = fflush(file.get()) == 0 && written;
+    written = fsync(fileno(file.get())) == 0 && written;
+    written = fclose(file.release()) == 0 && written;
+    if (!written) {
+        conPrintf("scriptWndSave - fwrite failed\n");
+        unlink(tempName.c_str());
+        return false;
+    }
+    if (rename(tempName.c_str(), target.c_str()) != 0) {
+        conPrintf("scriptWndSave - rename failed\n");
+        unlink(tempName.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool loadScript(const char* path) {
+    File file(fopen(path, "rb"));
+    if (!file) {
+        conPrintf("loadScript - fopen failed\n");
+        return false;
+    }
+    if (fseek(file.get(), 0, SEEK_END) != 0) {
+        conPrintf("loadScript - fseek failed\n");
+        return false;
+    }
+    long size = ftell(file.get());
+    if (size == -1) {
+        conPrintf("loadScript - ftell failed\n");
+        return false;
+    }
+    // The text's size must fit the store's 32-bit sizes; a larger file is refused
+    // like one whose buffer cannot be had.
+    std::unique_ptr<char[]> buffer;
+    if (size >= 0 && size < INT32_MAX)
+        buffer.reset(new (std::nothrow) char[static_cast<size_t>(size) + 1]);
+    if (!buffer) {
+        conPrintf("loadScript - malloc failed\n");
+        return false;
+    }
+    buffer[size] = 0;
+    if (fseek(file.get(), 0, SEEK_SET) != 0) {
+        conPrintf("loadScript - fseek failed\n");
+        return false;
+    }
+    // A file of 0 bytes fails here: a one-block read of nothing is not complete.
+    if (fread(buffer.get(), static_cast<size_t>(size), 1, file.get()) != 1) {
+        conPrintf("loadScript - fread failed\n");
+        return false;
+    }
+    file.reset();
+    scriptWndSetText(buffer.get());
+    return true;
+}

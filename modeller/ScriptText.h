@@ -1,0 +1,34 @@
+// The script text: the one text that the runner compiles, that `load` replaces and that
+// saving writes out. Without a window it lives in a plain string store; the editor
+// window attaches itself as a view, and from then on the text lives in the editor.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+// What the editor window gives the store while it is attached.
+class ScriptTextView {
+public:
+    virtual ~ScriptTextView() = default;
+    virtual std::string text() const = 0;
+    virtual void setText(const char* text) = 0;
+};
+
+// The text every store and every new editor starts with.
+inline constexpr char kScriptInitialText[] = "//code goes here\r\n";
+
+// Attaches the editor (it is shown the current text) or, with null, detaches it (the
+// store keeps the editor's last text). The view must outlive its attachment.
+void scriptTextAttachView(ScriptTextView* view);
+
+// A copy of the whole text, zero-terminated; *size becomes its length + 1. Null when
+// no memory could be had.
+std::unique_ptr<char[]> scriptWndGetText(int32_t* size);
+// Replaces the text; it ends at the first zero byte.
+void scriptWndSetText(const char* text);
+// Writes the text and its terminating zero byte to path. The old file is replaced only
+// once the new one is completely written, so a failed save never loses it.
+bool scriptWndSave(const char* path);
+// Replaces the text with the contents of a file; loads only, never runs.
+bool loadScript(const char* path);

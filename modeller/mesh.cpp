@@ -1,0 +1,130 @@
+#include "modeller/mesh.h"
+
+#include "engine/Console.h"
+#include "modeller/TransformStack.h"
+
+#include <cassert>
+#include <cstring>
+
+Mesh gMesh;
+
+namespace {
+
+// The allocated slots as a loop bound: a negative allocation can leave the count below 0.
+int32_t allocatedVertices() { return gMesh.vertexCount > 0 ? gMesh.vertexCount : 0; }
+
+MeshVertex& slot(int32_t index) {
+    assert(index >= 0 && index < MESH_MAX_VERTICES);
+    return gMesh.vertices[index];
+}
+
+} // namespace
+
+void meshClear() {
+    memset(gMesh.vertices, 0, sizeof gMesh.vertices);
+    memset(gMesh.triangles, 0, sizeof gMesh.triangles);
+    memset(gMesh.textureName, 0, sizeof gMesh.textureName);
+    gMesh.vertexCount = 0;
+    gMesh.triangleCount = 0;
+}
+
+int32_t meshAllocVertices(int32_t n) {
+    // 64-bit sums: a count driven far below 0 by negative requests must not wrap round
+    // to a huge count that loops over the store would trust.
+    const int64_t count = gMesh.vertexCount;
+    if (MESH_MAX_VERTICES - count < n || count + n < INT32_MIN) {
+        conPrintf("no more room left!\n");
+        return 0;
+    }
+    gMesh.vertexCount = static_cast<int32_t>(count + n);
+    return static_cast<int32_t>(count);
+}
+
+VertexRange meshAllocRange(int32_t n) {
+    const uint32_t count = static_cast<uint32_t>(n) & 0xFFFF;
+    const uint32_t first = static_cast<uint32_t>(meshAllocVertices(n)) & 0xFFFF;
+    return static_cast<VertexRange>(count << 16 | first);
+}
+
+void meshSetVertex(int32_t index, float x, float y, float z, float u, float v) {
+    if (!t3dCheck())
+        return;
+    Vector3 p;
+    t3dTransformPoint(Vector3{x, y, z}, p);
+    if (index < 0 || index >= gMesh.vertexCount)
+        return;
+    MeshVertex& vertex = slot(index);
+    vertex = MeshVertex{};
+    vertex.position = p;
+    vertex.u = u;
+    vertex.v = v;
+}
+
+void meshSetRangeVertex(VertexRange range, int32_t i, float x, float y, float z, float u,
+                        float v) {
+    meshSetVertex(rangeFirst(range) + i, x, y, z, u, v);
+}
+
+void meshAddTriangle(int32_t a, int32_t b, int32_t c) {
+    if (static_cast<uint32_t>(gMesh.triangleCount) >= MESH_MAX_TRIANGLES) {
+        conPrintf("tri buffer full\n");
+        return;
+    }
+    gMesh.triangles[gMesh.triangleCount++] = MeshTriangle{{a, b, c}};
+}
+
+void meshBindRanges(VertexRange rangeA, VertexRange rangeB) {
+    const int32_t a = rangeFirst(rangeA), n = rangeCount(rangeA);
+    const int32_t b = rangeFirst(rangeB), m = rangeCount(rangeB);
+    // Each vertex of A opens a triangle towards B; a smaller B has its last vertex
+    // take A's extra ones.
+    for (int32_t i = 0; i < n; ++i) {
+        const int32_t j = i < m ? i : m - 1;
+        meshAddTriangle(a + i, a + (i + 1) % n, b + j);
+    }
+    // Each vertex of B closes one towards A; a larger B fans its extra vertices onto
+    // A's first.
+    for (int32_t i = 0; i < m; ++i) {
+        int32_t k = i + 1;
+        if (k > n)
+            k = n;
+        if (k == n)
+            k = 0;
+        meshAddTriangle(a + k, b + (i + 1) % m, b + i);
+    }
+}
+
+void meshComputeNormals() {
+    const int32_t count = allocatedVertices();
+    for (int32_t i = 0; i < count; ++i)
+        gMesh.vertices[i].normal = vec3Zero;
+    for (int32_t t = 0; t < gMesh.triangleCount; ++t) {
+        const MeshTriangle& tri = gMesh.triangles[t];
+        if (!meshTriangleInStore(tri))
+            continue;
+        MeshVertex& v0 = slot(tri.corner[0]);
+        MeshVertex& v1 = slot(tri.corner[1]);
+        MeshVertex& v2 = slot(tri.corner[2]);
+        Vector3 face;
+        vec3TriangleNormal(v2.position, v1.position, v0.position, face);
+        vec3Add(v0.normal, face, v0.normal);
+        vec3Add(v1.normal, face, v1.normal);
+        vec3Add(v2.normal, face, v2.normal);
+    }
+    for (int32_t i = 0; i < count; ++i)
+        vec3Normalize(gMesh.vertices[i].normal, gMesh.vertices[i].normal);
+}
+
+void meshFinish() {
+    meshComputeNormals();
+    conPrintf("created %d vtxs, %d tris\n", gMesh.vertexCount, gMesh.triangleCount);
+    BoundingBox box = {};
+    const int32_t count = allocatedVertices();
+    if (count > 0) {
+        box.min = box.max = gMesh.vertices[0].position;
+        for (int32_t i = 1; i < count; ++i)
+            boxExtendPoint(box, gMesh.vertices[i].position);
+    }
+    conPrintf("min range: %f %f %f\n", box.min.x, box.min.y, box.min.z);
+    conPrintf("max range: %f %f %f\n", box.max.x, box.max.y, box.max.z);
+}

@@ -1,0 +1,75 @@
+// The mesh store: the one triangle mesh that a script run builds, the scene draws and
+// `savemesh` writes. Both stores have a fixed size and only ever grow from the front.
+// Scripts never address single vertices: they allocate ranges, place each vertex of a
+// range through the transform stack, and stitch two ranges into a band of triangles.
+#pragma once
+
+#include "math/Math3D.h"
+
+#include <cstdint>
+
+class Texture;
+
+inline constexpr int32_t MESH_MAX_VERTICES = 65536;
+inline constexpr int32_t MESH_MAX_TRIANGLES = 65536;
+inline constexpr int MESH_TEXTURE_NAME_SIZE = 256;
+
+struct MeshVertex {
+    Vector3 position; // already transformed by the transform stack
+    Vector3 normal;   // unit length after meshComputeNormals; zero until then
+    float u, v;
+};
+
+struct MeshTriangle {
+    int32_t corner[3]; // vertex slots in drawing order; not validated when stored
+};
+
+// A script's handle of a vertex range: first slot in the low 16 bits, count in the high
+// 16 bits. Handles are plain script integers and are not checked when they come back.
+typedef int32_t VertexRange;
+
+inline int32_t rangeFirst(VertexRange range) { return range & 0xFFFF; }
+inline int32_t rangeCount(VertexRange range) { return (range >> 16) & 0xFFFF; }
+
+struct Mesh {
+    MeshVertex vertices[MESH_MAX_VERTICES];
+    int32_t vertexCount; // slots 0 .. vertexCount - 1 are allocated; never above the store
+    MeshTriangle triangles[MESH_MAX_TRIANGLES];
+    int32_t triangleCount;
+    char textureName[MESH_TEXTURE_NAME_SIZE]; // empty when the script set no texture
+};
+
+// Read by the draw pass and the export; written only through the functions below.
+extern Mesh gMesh;
+
+void meshClear();
+// The first slot of n new ones, or 0 with "no more room left!" when they do not fit.
+int32_t meshAllocVertices(int32_t n);
+VertexRange meshAllocRange(int32_t n);
+// Places a vertex through the transform stack; slots outside the allocated ones are
+// ignored.
+void meshSetVertex(int32_t index, float x, float y, float z, float u, float v);
+// Vertex i of the range; i is not held to the range's count.
+void meshSetRangeVertex(VertexRange range, int32_t i, float x, float y, float z, float u,
+                        float v);
+void meshAddTriangle(int32_t a, int32_t b, int32_t c);
+// Stitches ring A to ring B with one triangle per vertex of each ring.
+void meshBindRanges(VertexRange a, VertexRange b);
+void meshComputeNormals();
+// Normals, then the size and extent report.
+void meshFinish();
+// Records the name (cut to 255 characters) and loads the image into meshTexture().
+bool meshSetTexture(const char* name);
+// The image of the last texture that loaded; it survives meshClear.
+Texture& meshTexture();
+
+// A triangle whose corners all lie among the allocated vertices. Triangles made from
+// made-up handles can point anywhere; they stay in the store and are counted, but the
+// normal pass, the export and the draw pass leave them out.
+inline bool meshTriangleInStore(const MeshTriangle& t) {
+    // A negative allocation can leave the count below 0: then no slot is allocated.
+    const uint32_t count = gMesh.vertexCount > 0 ? static_cast<uint32_t>(gMesh.vertexCount) : 0;
+    return static_cast<uint32_t>(t.corner[0]) < count &&
+           static_cast<uint32_t>(t.corner[1]) < count &&
+           static_cast<uint32_t>(t.corner[2]) < count;
+}
