@@ -112,6 +112,12 @@ class CodeProgram {
 public:
     // Cut length of type names and descriptions.
     static constexpr size_t kMaxTypeName = 255;
+    // The largest structure, in words. Scripts have no arrays, so only a runaway chain of
+    // nested structures gets near it; refusing such a field keeps every size small enough
+    // to allocate and to add up without overflow.
+    static constexpr int32_t kMaxStructSize = 1 << 16;
+    // Sums of sizes (offsets, frame and global sizes) stop growing here.
+    static constexpr int32_t kMaxWords = 1 << 30;
 
     CodeBlock code;
     std::vector<StructureType> structures;
@@ -135,8 +141,11 @@ public:
     int32_t addStructure(const char* name);
     // Appends a field. Refused (false, nothing added) when the field's type contains
     // the structure itself, directly or through other structures, since its size
-    // would have no end.
+    // would have no end, and when a structure would grow beyond kMaxStructSize.
+    // Structures must be changed through these two calls: they keep the size cache.
     bool addStructField(int32_t structIndex, TypeId type, const char* name);
+    // True when type is structure structIndex or holds it, directly or through fields.
+    bool containsStructure(TypeId type, int32_t structIndex) const;
     // The field of that name, first match; its word offset in *offset. Null if none.
     const StructField* findField(int32_t structIndex, const char* name, int32_t* offset) const;
     // Find-or-add; returns the signature's index.
@@ -171,4 +180,14 @@ public:
 
     // The diagnostic dump of every table, followed by the code listing.
     void dump() const;
+
+private:
+    void computeStructSizes() const;
+    int32_t sumSizes(int32_t first, int32_t end) const;
+    void appendDescription(std::string& out, TypeId type, int depth) const;
+    std::string signatureNames(int32_t functype) const;
+
+    // Structure sizes, rebuilt when a structure has changed since the last lookup.
+    mutable std::vector<int32_t> structSizes_;
+    mutable bool structSizesValid_ = false;
 };

@@ -77,6 +77,11 @@ private:
     void readChar();
     void append();
     void take();
+    void clearLookahead();
+    void skipComment();
+    void scanNumber();
+    void scanString();
+    void scanOperator();
     void scan();
 
     const char* src_;
