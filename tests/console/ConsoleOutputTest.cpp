@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -32,13 +35,20 @@ protected:
         conLog().logFileName = "console.txt";
         conSetOutputHook(nullptr, nullptr);
         gConsole = previous;
+        for (const std::string& file : files)
+            std::remove(file.c_str());
     }
 
-    std::string path(const char* name) const { return testing::TempDir() + name; }
+    // Unique per process: several builds may run these tests at once.
+    std::string path(const char* name) {
+        files.push_back(testing::TempDir() + std::to_string(getpid()) + "-" + name);
+        return files.back();
+    }
 
     Console console;
     Console* previous = nullptr;
     std::string printed;
+    std::vector<std::string> files;
 };
 
 TEST_F(ConsoleTest, FullBufferDropsAsManyCharactersAsItAppends) {
