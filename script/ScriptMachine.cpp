@@ -1,0 +1,1148 @@
+// The machine has two interpreters over one state (ip, bp, value stack):
+//
+// - step() is the reference: it fetches and executes one instruction of the original
+//   code, exactly as the bytecode defines it, with every check in place.
+// - run() translates the code and executes the translation. The translation decodes an
+//   instruction at EVERY code index, not only where a straight walk would find one, so
+//   any ip a jump, call or return can produce (the middle of an operand included) has
+//   its own entry, and translated ip == original ip. Because of that, an entry may also
+//   fuse the instructions that follow it into one superinstruction: a jump into the
+//   middle of the fused run simply lands on that position's own entry.
+//
+// Translated handlers only cover the common case. Whenever anything is unusual (the
+// stack must grow, a pop would find it empty, a frame operand is out of range, the run
+// is about to end), the handler hands over to step() for one instruction and then
+// resumes at whatever ip that left. So the translation never has to reproduce a rare
+// behaviour: step() is the only place that defines it.
+
+#include "script/ScriptMachine.h"
+
+#include "script/CodeProgram.h"
+#include "script/GlobalStack.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+// Set to 1 to print every instruction with the top of the stack as it executes; run()
+// then goes through step() so that every instruction shows.
+#ifndef FW_TRACE_EXECUTION
+#define FW_TRACE_EXECUTION 0
+#endif
+
+// Computed goto where the compiler has it; a plain switch otherwise.
+#if defined(__GNUC__) && !defined(FW_VM_USE_SWITCH)
+#define FW_VM_COMPUTED_GOTO 1
+#else
+#define FW_VM_COMPUTED_GOTO 0
+#endif
+
+namespace {
+
+// Integer arithmetic wraps around, as scripts expect; it is done on unsigned words so
+// that no overflow is undefined.
+inline int32_t wrap(uint32_t v) { return static_cast<int32_t>(v); }
+inline uint32_t uw(int32_t v) { return static_cast<uint32_t>(v); }
+inline float asFloat(int32_t w) { return std::bit_cast<float>(w); }
+inline int32_t asWord(float f) { return std::bit_cast<int32_t>(f); }
+
+// The divisor is never 0 here. The smallest int divided by -1 wraps to itself and
+// leaves no remainder, instead of trapping.
+inline int32_t divI(int32_t a, int32_t b) { return b == -1 ? wrap(0u - uw(a)) : a / b; }
+inline int32_t modI(int32_t a, int32_t b) { return b == -1 ? 0 : a % b; }
+
+} // namespace
+
+// X(opcode, result from a and b, whether b == 0 must end the run)
+#define FW_VM_BINOPS(X)                                                                            \
+    X(MUL_I, wrap(uw(a) * uw(b)), 0)                                                               \
+    X(DIV_I, divI(a, b), 1)                                                                        \
+    X(MOD_I, modI(a, b), 1)                                                                        \
+    X(ADD_I, wrap(uw(a) + uw(b)), 0)                                                               \
+    X(SUB_I, wrap(uw(a) - uw(b)), 0)                                                               \
+    X(OP_SHL_I, wrap(uw(a) << (b & 31)), 0)                                                        \
+    X(OP_SHR_I, a >> (b & 31), 0)                                                                  \
+    X(OP_AND_I, a & b, 0)                                                                          \
+    X(OP_XOR_I, a ^ b, 0)                                                                          \
+    X(OP_OR_I, a | b, 0)                                                                           \
+    X(MUL_F, asWord(asFloat(a) * asFloat(b)), 0)                                                   \
+    X(DIV_F, asWord(asFloat(a) / asFloat(b)), 0)                                                   \
+    X(ADD_F, asWord(asFloat(a) + asFloat(b)), 0)                                                   \
+    X(SUB_F, asWord(asFloat(a) - asFloat(b)), 0)                                                   \
+    FW_VM_COMPARES(X)
+
+// The comparisons, which can also be fused with a following JUMP_ZERO.
+#define FW_VM_COMPARES(X)                                                                          \
+    X(OP_G_I, a > b, 0)                                                                            \
+    X(OP_L_I, a < b, 0)                                                                            \
+    X(OP_GE_I, a >= b, 0)                                                                          \
+    X(OP_LE_I, a <= b, 0)                                                                          \
+    X(OP_EQ_I, a == b, 0)                                                                          \
+    X(OP_NE_I, a != b, 0)                                                                          \
+    X(OP_G_F, asFloat(a) > asFloat(b), 0)                                                          \
+    X(OP_L_F, asFloat(a) < asFloat(b), 0)                                                          \
+    X(OP_GE_F, asFloat(a) >= asFloat(b), 0)                                                        \
+    X(OP_LE_F, asFloat(a) <= asFloat(b), 0)
+
+namespace {
+
+#define FW_VM_EVAL(name, expr, zeroCheck)                                                          \
+    inline int32_t eval_##name(int32_t a, int32_t b) { return static_cast<int32_t>(expr); }
+FW_VM_BINOPS(FW_VM_EVAL)
+#undef FW_VM_EVAL
+
+bool isBinop(int32_t op) {
+    switch (op) {
+#define FW_VM_IS(name, expr, zeroCheck) case name:
+        FW_VM_BINOPS(FW_VM_IS)
+#undef FW_VM_IS
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isCompare(int32_t op) {
+    switch (op) {
+#define FW_VM_IS(name, expr, zeroCheck) case name:
+        FW_VM_COMPARES(FW_VM_IS)
+#undef FW_VM_IS
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Translated operations. The first OPCODE_COUNT are the original instructions; the
+// rest are the fallback, a no-op and the superinstructions. In the comments, R is a
+// PUSH_REL, C a PUSH_CONST, P a POP_REL and X a two-operand operation.
+enum FastOp : int32_t {
+    F_SLOW = OPCODE_COUNT, // always executed by step()
+    F_NOP,                 // a = length; ADD_SP 0 and the counted forms with a count <= 0
+    F_CALL_SCRIPT,         // C f, CALL of a known script function: a = codeOfs, b = locals
+    F_CALL_NATIVE,         // C f, CALL of a known native: a = native index
+    F_ADD_SP2,             // ADD_SP a, ADD_SP b
+    F_SP_P,                // ADD_SP a (a < 0), P b
+    F_R_P,                 // R a, P b
+    F_C_P,                 // C a, P b
+    F_P_RET,               // P a, RET
+    F_STR_MOVE,            // PUSH_STR_REL a c, POP_STR_REL b c
+#define FW_VM_FUSED_ENUM(name, expr, zeroCheck)                                                    \
+    F_C_##name,   /* C a, X          */                                                            \
+        F_R_##name,   /* R a, X          */                                                        \
+        F_RC_##name,  /* R a, C b, X     */                                                        \
+        F_RR_##name,  /* R a, R b, X     */                                                        \
+        F_RCP_##name, /* R a, C b, X, P c */                                                       \
+        F_RRP_##name, /* R a, R b, X, P c */
+    FW_VM_BINOPS(FW_VM_FUSED_ENUM)
+#undef FW_VM_FUSED_ENUM
+#define FW_VM_BRANCH_ENUM(name, expr, zeroCheck)                                                   \
+    F_JZ_##name,       /* X, JUMP_ZERO to c           */                                           \
+        F_CJZ_##name,  /* C a, X, JUMP_ZERO to c      */                                           \
+        F_RJZ_##name,  /* R a, X, JUMP_ZERO to c      */                                           \
+        F_RCJZ_##name, /* R a, C b, X, JUMP_ZERO to c */                                           \
+        F_RRJZ_##name, /* R a, R b, X, JUMP_ZERO to c */
+    FW_VM_COMPARES(FW_VM_BRANCH_ENUM)
+#undef FW_VM_BRANCH_ENUM
+    F_COUNT
+};
+
+} // namespace
+
+// One translated instruction. Jump operands are stored as absolute targets in c.
+struct ScriptMachine::FastInstr {
+    int32_t op;
+    int32_t a, b, c;
+};
+
+// A script function as CALL sees it: codeOfs -1 when it lies outside the code.
+struct ScriptMachine::FastFunction {
+    int32_t codeOfs;
+    int32_t localSize;
+};
+
+struct ScriptMachine::FastNative {
+    NativeCallback callback;
+    NativeSignature signature;
+};
+
+ScriptMachine::ScriptMachine(CodeProgram* program, GlobalStack* globals)
+    : program_(program), globals_(globals) {}
+
+ScriptMachine::~ScriptMachine() { std::free(stack_.words); }
+
+void ScriptMachine::setStackCap(int32_t words) {
+    stackCap_ = std::clamp<int32_t>(words, 64, kMaxStackWords);
+}
+
+// ---------------------------------------------------------------------------------------
+// Entry points
+
+bool ScriptMachine::runFunction(const char* name) {
+    const std::vector<FunctionEntry>& functions = program_->functions;
+    for (size_t i = 0; i < functions.size(); ++i) {
+        if (functions[i].name == name) {
+            run(static_cast<int32_t>(i));
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ScriptMachine::run(int32_t function) {
+    if (!startCall(function, 0, nullptr)) return false;
+#if FW_TRACE_EXECUTION
+    while (step()) {
+    }
+#else
+    execute();
+#endif
+    return true;
+}
+
+bool ScriptMachine::startCall(int32_t function, int32_t argc, const int32_t* argv) {
+    if (function < 0 || static_cast<size_t>(function) >= program_->functions.size()) return false;
+    const FunctionType* sig = program_->signature(program_->functions[function].functype);
+    if (sig == nullptr || sig->paramCount < 0 || sig->paramCount > FunctionType::kMaxParams)
+        return false;
+    int64_t resultWords = std::max(0, program_->typeSize(sig->returnType));
+    int64_t paramWords = 0;
+    for (int32_t i = 0; i < sig->paramCount; ++i)
+        paramWords += std::max(0, program_->typeSize(sig->params[i]));
+
+    bp_ = 0;
+    ip_ = -1;
+    if (!reserve(resultWords + paramWords)) return false;
+    int32_t* area = stack_.words + stack_.size;
+    std::memset(area, 0, sizeof(int32_t) * (resultWords + paramWords));
+    if (argv != nullptr && argc > 0)
+        std::memcpy(area + resultWords, argv, sizeof(int32_t) * std::min<int64_t>(argc, paramWords));
+    stack_.size += static_cast<int32_t>(resultWords + paramWords);
+    return call(function);
+}
+
+// ---------------------------------------------------------------------------------------
+// The simple path: one original instruction per step
+
+int32_t ScriptMachine::fetch() {
+    const CodeBlock& code = program_->code;
+    int32_t word = static_cast<uint32_t>(ip_) < static_cast<uint32_t>(code.size())
+                       ? code.data()[ip_]
+                       : -1;
+    ip_ = wrap(uw(ip_) + 1);
+    return word;
+}
+
+// Makes room for `extra` more words; false when that would pass the cap or the memory
+// cannot be had. Capacity doubles, so pushing stays amortised constant.
+bool ScriptMachine::reserve(int64_t extra) {
+    int64_t need = static_cast<int64_t>(stack_.size) + extra;
+    if (need > stackCap_) return false;
+    if (need <= stack_.capacity) return true;
+    int64_t capacity = std::max<int64_t>(stack_.capacity, 256);
+    while (capacity < need)
+        capacity *= 2;
+    capacity = std::min<int64_t>(capacity, stackCap_);
+    void* words = std::realloc(stack_.words, sizeof(int32_t) * capacity);
+    if (words == nullptr) return false;
+    stack_.words = static_cast<int32_t*>(words);
+    stack_.capacity = static_cast<int32_t>(capacity);
+    return true;
+}
+
+bool ScriptMachine::resize(int64_t size) {
+    if (size <= stack_.size) {
+        stack_.size = static_cast<int32_t>(std::max<int64_t>(size, 0));
+        return true;
+    }
+    if (!reserve(size - stack_.size)) return false;
+    std::memset(stack_.words + stack_.size, 0, sizeof(int32_t) * (size - stack_.size));
+    stack_.size = static_cast<int32_t>(size);
+    return true;
+}
+
+bool ScriptMachine::call(int32_t function) {
+    if (function < 0) return callNative(-1 - function);
+    if (!reserve(2)) return false;
+    stack_.words[stack_.size++] = ip_;
+    stack_.words[stack_.size++] = bp_;
+    bp_ = stack_.size;
+    if (static_cast<size_t>(function) >= program_->functions.size()) return false;
+    const FunctionEntry& entry = program_->functions[function];
+    if (!resize(static_cast<int64_t>(stack_.size) + std::max(0, entry.localSize))) return false;
+    ip_ = entry.codeOfs;
+    return true;
+}
+
+bool ScriptMachine::callNative(int32_t native) {
+    if (static_cast<size_t>(native) >= program_->predefFunctions.size()) return false;
+    NativeCallback callback = program_->predefFunctions[native].callback;
+    if (callback == nullptr) return false;
+    iface_.attach(program_, globals_, &stack_, native);
+    callback(&iface_);
+    return true;
+}
+
+// Word `word` of global g: a GlobalStack word for g >= 0, else a word of predefined
+// variable -1 - g. -1 for anything that is not there.
+int32_t ScriptMachine::readGlobal(int32_t g, int64_t word) const {
+    if (g >= 0) {
+        int64_t at = static_cast<int64_t>(g) + word;
+        return globals_ != nullptr && at <= INT32_MAX ? globals_->get(static_cast<int32_t>(at))
+                                                      : -1;
+    }
+    int64_t k = -1 - static_cast<int64_t>(g);
+    if (k >= static_cast<int64_t>(program_->predefVariables.size())) return -1;
+    const PredefVariable& var = program_->predefVariables[k];
+    if (var.storage == nullptr || word >= program_->typeSize(var.type)) return -1;
+    return var.storage[word];
+}
+
+void ScriptMachine::writeGlobal(int32_t g, int64_t word, int32_t value) {
+    if (g >= 0) {
+        int64_t at = static_cast<int64_t>(g) + word;
+        if (globals_ != nullptr && at <= INT32_MAX) globals_->set(static_cast<int32_t>(at), value);
+        return;
+    }
+    int64_t k = -1 - static_cast<int64_t>(g);
+    if (k >= static_cast<int64_t>(program_->predefVariables.size())) return;
+    const PredefVariable& var = program_->predefVariables[k];
+    if (var.storage != nullptr && word < program_->typeSize(var.type)) var.storage[word] = value;
+}
+
+bool ScriptMachine::step() {
+#if FW_TRACE_EXECUTION
+    {
+        int32_t at = ip_;
+        int32_t op = program_->code.word(at);
+        std::printf("%08x %-14s", uw(at),
+                    op >= 0 && op < OPCODE_COUNT ? kOpcodeInfo[op].name : "<bad>");
+        for (int i = 0; op >= 0 && op < OPCODE_COUNT && i < kOpcodeInfo[op].operands; ++i)
+            std::printf(" %d", program_->code.word(at + 1 + i));
+        std::printf("\t| bp %d |", bp_);
+        for (int32_t i = std::max(0, stack_.size - 8); i < stack_.size; ++i)
+            std::printf(" %d", stack_.words[i]);
+        std::printf("\n");
+    }
+#endif
+    int32_t* words;
+    int32_t op = fetch();
+    switch (op) {
+    case PUSH_CONST: {
+        int32_t v = fetch();
+        if (!reserve(1)) return false;
+        stack_.words[stack_.size++] = v;
+        return true;
+    }
+    case PUSH_REL: {
+        int64_t at = static_cast<int64_t>(bp_) - 1 + fetch();
+        if (at < 0 || at >= stack_.size || !reserve(1)) return false;
+        stack_.words[stack_.size] = stack_.words[at];
+        ++stack_.size;
+        return true;
+    }
+    case PUSH_STR_REL: {
+        int64_t at = static_cast<int64_t>(bp_) - 1 + fetch();
+        int32_t count = fetch();
+        if (count <= 0) return true;
+        if (at < 0 || at + count > stack_.size || !reserve(count)) return false;
+        words = stack_.words;
+        std::memcpy(words + stack_.size, words + at, sizeof(int32_t) * count);
+        stack_.size += count;
+        return true;
+    }
+    case PUSH_GLOB: {
+        int32_t g = fetch();
+        if (!reserve(1)) return false;
+        stack_.words[stack_.size++] = readGlobal(g, 0);
+        return true;
+    }
+    case PUSH_STR_GLOB: {
+        int32_t g = fetch();
+        int32_t count = fetch();
+        if (count <= 0) return true;
+        if (!reserve(count)) return false;
+        for (int32_t i = 0; i < count; ++i)
+            stack_.words[stack_.size++] = readGlobal(g, i);
+        return true;
+    }
+    case POP_REL: {
+        // The destination must still be on the stack once the word is popped.
+        int64_t at = static_cast<int64_t>(bp_) - 1 + fetch();
+        if (at < 0 || at >= static_cast<int64_t>(stack_.size) - 1) return false;
+        stack_.words[at] = stack_.words[--stack_.size];
+        return true;
+    }
+    case POP_STR_REL: {
+        int64_t at = static_cast<int64_t>(bp_) - 1 + fetch();
+        int32_t count = fetch();
+        if (count <= 0) return true;
+        int64_t rest = static_cast<int64_t>(stack_.size) - count;
+        if (rest < 0 || at < 0 || at + count > rest) return false;
+        words = stack_.words;
+        std::memcpy(words + at, words + rest, sizeof(int32_t) * count);
+        stack_.size = static_cast<int32_t>(rest);
+        return true;
+    }
+    case POP_GLOB: {
+        int32_t g = fetch();
+        writeGlobal(g, 0, pop());
+        return true;
+    }
+    case POP_STR_GLOB: {
+        // Word i of the destination receives stack word size - count + i, or 0 where the
+        // pops ran past the bottom of the stack. Only words that exist are visited, so a
+        // huge count costs nothing.
+        int32_t g = fetch();
+        int32_t count = fetch();
+        if (count <= 0) return true;
+        int64_t rest = static_cast<int64_t>(stack_.size) - count;
+        int64_t limit = count;
+        if (g >= 0) {
+            limit = std::min<int64_t>(limit, globals_ != nullptr
+                                                 ? static_cast<int64_t>(globals_->count()) - g
+                                                 : 0);
+        } else {
+            int64_t k = -1 - static_cast<int64_t>(g);
+            limit = k < static_cast<int64_t>(program_->predefVariables.size())
+                        ? std::min<int64_t>(limit, program_->typeSize(program_->predefVariables[k].type))
+                        : 0;
+        }
+        for (int64_t i = 0; i < limit; ++i)
+            writeGlobal(g, i, rest + i >= 0 ? stack_.words[rest + i] : 0);
+        stack_.size = static_cast<int32_t>(std::max<int64_t>(rest, 0));
+        return true;
+    }
+    case ADD_SP: {
+        int32_t d = fetch();
+        return resize(static_cast<int64_t>(stack_.size) + d);
+    }
+    case JUMP: {
+        int32_t d = fetch();
+        ip_ = wrap(uw(ip_) + uw(d));
+        return true;
+    }
+    case JUMP_ZERO: {
+        int32_t d = fetch();
+        if (pop() == 0) ip_ = wrap(uw(ip_) + uw(d));
+        return true;
+    }
+    case CALL:
+        return call(pop());
+    case RET:
+        if (!resize(bp_)) return false;
+        bp_ = pop();
+        ip_ = pop();
+        return ip_ != -1;
+    case EXIT:
+        return false;
+    case NOT_B: {
+        int32_t v = pop();
+        if (!reserve(1)) return false;
+        stack_.words[stack_.size++] = v == 0;
+        return true;
+    }
+    case NEG_I: {
+        int32_t v = pop();
+        if (!reserve(1)) return false;
+        stack_.words[stack_.size++] = wrap(0u - uw(v));
+        return true;
+    }
+    case NOT_I: {
+        int32_t v = pop();
+        if (!reserve(1)) return false;
+        stack_.words[stack_.size++] = ~v;
+        return true;
+    }
+    case NEG_F: {
+        int32_t v = pop();
+        if (!reserve(1)) return false;
+        stack_.words[stack_.size++] = wrap(uw(v) ^ 0x80000000u);
+        return true;
+    }
+#define FW_VM_STEP_BINOP(name, expr, zeroCheck)                                                    \
+    case name: {                                                                                   \
+        if (zeroCheck && (stack_.size == 0 || stack_.words[stack_.size - 1] == 0)) return false;   \
+        int32_t b = pop();                                                                         \
+        int32_t a = pop();                                                                         \
+        if (!reserve(1)) return false;                                                             \
+        stack_.words[stack_.size++] = eval_##name(a, b);                                           \
+        return true;                                                                               \
+    }
+        FW_VM_BINOPS(FW_VM_STEP_BINOP)
+#undef FW_VM_STEP_BINOP
+    default:
+        // Outside 0..42, including the -1 read past the end of the code.
+        return false;
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Translation
+
+namespace {
+
+// Reads the original code the way fetch does: -1 outside it.
+struct CodeReader {
+    const int32_t* words;
+    int64_t size;
+
+    int32_t at(int64_t i) const { return i >= 0 && i < size ? words[i] : -1; }
+    // The length of the instruction at i, or 0 when it is not a whole valid instruction.
+    int64_t length(int64_t i) const {
+        int32_t op = at(i);
+        if (op < 0 || op >= OPCODE_COUNT) return 0;
+        int64_t len = 1 + kOpcodeInfo[op].operands;
+        return i + len <= size ? len : 0;
+    }
+    bool is(int64_t i, int32_t op) const { return length(i) != 0 && at(i) == op; }
+    // The absolute target of the jump whose operand is at i (the jump ends at i + 1).
+    int64_t target(int64_t i) const { return i + 1 + static_cast<int64_t>(at(i)); }
+    bool inside(int64_t i) const { return i >= 0 && i < size; }
+};
+
+bool needsNonZero(int32_t op) { return op == DIV_I || op == MOD_I; }
+
+} // namespace
+
+void ScriptMachine::translate() {
+    const CodeReader code{program_->code.data(), program_->code.size()};
+    const int64_t size = code.size;
+
+    fastFunctions_.resize(program_->functions.size());
+    for (size_t f = 0; f < fastFunctions_.size(); ++f) {
+        const FunctionEntry& entry = program_->functions[f];
+        fastFunctions_[f].codeOfs = code.inside(entry.codeOfs) ? entry.codeOfs : -1;
+        fastFunctions_[f].localSize = std::max(0, entry.localSize);
+    }
+    fastNatives_.resize(program_->predefFunctions.size());
+    for (size_t k = 0; k < fastNatives_.size(); ++k) {
+        fastNatives_[k].callback = program_->predefFunctions[k].callback;
+        scriptDescribeNative(program_, static_cast<int32_t>(k), &fastNatives_[k].signature);
+    }
+
+    // Entries past the end catch a fall-through off the last instruction.
+    fast_.assign(size + 3, FastInstr{F_SLOW, 0, 0, 0});
+    for (int64_t i = 0; i < size; ++i) {
+        FastInstr& out = fast_[i];
+        int64_t len = code.length(i);
+        if (len == 0) continue; // bad opcode or operands past the end: step() ends the run
+        int32_t op = code.at(i);
+        int32_t a = len > 1 ? code.at(i + 1) : 0;
+        int32_t b = len > 2 ? code.at(i + 2) : 0;
+        int64_t j = i + len; // the next instruction
+        int32_t op1 = code.length(j) ? code.at(j) : -1;
+        int64_t k = op1 >= 0 ? j + code.length(j) : j; // the one after
+        int32_t op2 = code.length(k) ? code.at(k) : -1;
+        int64_t l = op2 >= 0 ? k + code.length(k) : k;
+        int32_t op3 = code.length(l) ? code.at(l) : -1;
+
+        // A comparison at x followed by JUMP_ZERO at y: the branch target, or -1.
+        auto branch = [&](int32_t cmp, int64_t x, int32_t jz, int64_t y) -> int64_t {
+            if (!isCompare(cmp) || jz != JUMP_ZERO) return -1;
+            (void)x;
+            int64_t t = code.target(y + 1);
+            return code.inside(t) ? t : -1;
+        };
+        auto set = [&](int32_t fop, int32_t fa, int32_t fb, int64_t fc) {
+            out = FastInstr{fop, fa, fb, static_cast<int32_t>(fc)};
+        };
+        // Offsets of the fused operations from their base opcode's group.
+        auto fused = [](int32_t binop, int which) -> int32_t {
+            switch (binop) {
+#define FW_VM_FUSED_CASE(name, expr, zeroCheck)                                                    \
+    case name:                                                                                     \
+        return F_C_##name + which;
+                FW_VM_BINOPS(FW_VM_FUSED_CASE)
+#undef FW_VM_FUSED_CASE
+            default:
+                return F_SLOW;
+            }
+        };
+        auto fusedBranch = [](int32_t cmp, int which) -> int32_t {
+            switch (cmp) {
+#define FW_VM_BRANCH_CASE(name, expr, zeroCheck)                                                   \
+    case name:                                                                                     \
+        return F_JZ_##name + which;
+                FW_VM_COMPARES(FW_VM_BRANCH_CASE)
+#undef FW_VM_BRANCH_CASE
+            default:
+                return F_SLOW;
+            }
+        };
+        enum { kC, kR, kRC, kRR, kRCP, kRRP };
+        enum { kJZ, kCJZ, kRJZ, kRCJZ, kRRJZ };
+
+        if (op == PUSH_REL && (op1 == PUSH_CONST || op1 == PUSH_REL)) {
+            int32_t second = code.at(j + 1);
+            bool constant = op1 == PUSH_CONST;
+            int64_t t = branch(op2, k, op3, l);
+            if (t >= 0) {
+                set(fusedBranch(op2, constant ? kRCJZ : kRRJZ), a, second, t);
+                continue;
+            }
+            if (isBinop(op2) && !(constant && needsNonZero(op2) && second == 0)) {
+                if (op3 == POP_REL)
+                    set(fused(op2, constant ? kRCP : kRRP), a, second, code.at(l + 1));
+                else
+                    set(fused(op2, constant ? kRC : kRR), a, second, 0);
+                continue;
+            }
+        }
+        if (op == PUSH_REL) {
+            int64_t t = branch(op1, j, op2, k);
+            if (t >= 0) {
+                set(fusedBranch(op1, kRJZ), a, 0, t);
+                continue;
+            }
+            if (isBinop(op1)) {
+                set(fused(op1, kR), a, 0, 0);
+                continue;
+            }
+            if (op1 == POP_REL) {
+                set(F_R_P, a, code.at(j + 1), 0);
+                continue;
+            }
+        }
+        if (op == PUSH_CONST) {
+            if (op1 == CALL) {
+                if (a >= 0 && static_cast<size_t>(a) < fastFunctions_.size() &&
+                    fastFunctions_[a].codeOfs >= 0) {
+                    set(F_CALL_SCRIPT, fastFunctions_[a].codeOfs, fastFunctions_[a].localSize, 0);
+                    continue;
+                }
+                int64_t native = -1 - static_cast<int64_t>(a);
+                if (a < 0 && native < static_cast<int64_t>(fastNatives_.size()) &&
+                    fastNatives_[native].callback != nullptr) {
+                    set(F_CALL_NATIVE, static_cast<int32_t>(native), 0, 0);
+                    continue;
+                }
+            }
+            int64_t t = branch(op1, j, op2, k);
+            if (t >= 0) {
+                set(fusedBranch(op1, kCJZ), a, 0, t);
+                continue;
+            }
+            if (isBinop(op1) && !(needsNonZero(op1) && a == 0)) {
+                set(fused(op1, kC), a, 0, 0);
+                continue;
+            }
+            if (op1 == POP_REL) {
+                set(F_C_P, a, code.at(j + 1), 0);
+                continue;
+            }
+        }
+        if (isCompare(op)) {
+            int64_t t = branch(op, i, op1, j);
+            if (t >= 0) {
+                set(fusedBranch(op, kJZ), 0, 0, t);
+                continue;
+            }
+        }
+        if (op == ADD_SP && op1 == ADD_SP) {
+            set(F_ADD_SP2, a, code.at(j + 1), 0);
+            continue;
+        }
+        if (op == ADD_SP && a < 0 && op1 == POP_REL) {
+            set(F_SP_P, a, code.at(j + 1), 0);
+            continue;
+        }
+        if (op == POP_REL && op1 == RET) {
+            set(F_P_RET, a, 0, 0);
+            continue;
+        }
+        if (op == PUSH_STR_REL && op1 == POP_STR_REL && b > 0 && code.at(j + 2) == b) {
+            set(F_STR_MOVE, a, code.at(j + 1), b);
+            continue;
+        }
+
+        // A single instruction.
+        switch (op) {
+        case PUSH_GLOB:
+        case POP_GLOB:
+            set(a >= 0 ? op : F_SLOW, a, 0, 0);
+            break;
+        case PUSH_STR_GLOB:
+        case POP_STR_GLOB:
+            set(b <= 0 ? F_NOP : a >= 0 ? op : F_SLOW, b <= 0 ? 3 : a, b, 0);
+            break;
+        case PUSH_STR_REL:
+        case POP_STR_REL:
+            set(b <= 0 ? F_NOP : op, b <= 0 ? 3 : a, b, 0);
+            break;
+        case ADD_SP:
+            set(a == 0 ? F_NOP : op, a == 0 ? 2 : a, 0, 0);
+            break;
+        case JUMP:
+        case JUMP_ZERO: {
+            int64_t t = code.target(i + 1);
+            set(code.inside(t) ? op : F_SLOW, 0, 0, code.inside(t) ? t : 0);
+            break;
+        }
+        default:
+            set(op, a, b, 0);
+            break;
+        }
+    }
+}
+
+bool ScriptMachine::slowSteps(int count) {
+    for (int i = 0; i < count; ++i)
+        if (!step()) return false;
+    // Somewhere the translation has no entry for: the next step ends the run.
+    if (static_cast<uint32_t>(ip_) >= static_cast<uint32_t>(fast_.size() - 3)) {
+        while (step()) {
+        }
+        return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------
+// The fast path
+
+// The machine state lives in locals while translated code runs: pc (the translated ip),
+// stk and n (the stack and its size), cap (room without growing), fp (bp - 1, so frame
+// operand r is stk[fp + r]), and the globals' words. SAVE writes them back to the
+// machine, LOAD reads them again.
+#define SAVE()                                                                                     \
+    (ip_ = static_cast<int32_t>(pc - code), stack_.size = static_cast<int32_t>(n),                 \
+     bp_ = static_cast<int32_t>(fp + 1))
+#define LOAD()                                                                                     \
+    (pc = code + ip_, stk = stack_.words, n = stack_.size,                                         \
+     cap = std::min(stack_.capacity, stackCap_), fp = static_cast<int64_t>(bp_) - 1,               \
+     gw = globals_ != nullptr ? globals_->words() : nullptr,                                       \
+     gcount = globals_ != nullptr ? static_cast<uint32_t>(globals_->count()) : 0u)
+// Hands the instruction at pc to step(), then carries on where that left ip.
+#define SLOW()                                                                                     \
+    do {                                                                                           \
+        SAVE();                                                                                    \
+        if (!slowSteps(1)) return;                                                                 \
+        LOAD();                                                                                    \
+        DISPATCH();                                                                                \
+    } while (0)
+// The same for the instruction `words` code words into a superinstruction, once the
+// ones before it have been done.
+#define SLOW_AT(words)                                                                             \
+    do {                                                                                           \
+        pc += (words);                                                                             \
+        SLOW();                                                                                    \
+    } while (0)
+// True when frame index i is a word of the stack's first `limit` words (limit >= 0).
+#define INSIDE(i, limit) (static_cast<uint64_t>(i) < static_cast<uint64_t>(limit))
+
+#if FW_VM_COMPUTED_GOTO
+#define CASE(name) L_##name:
+#define DISPATCH() goto* kLabels[pc->op]
+#else
+#define CASE(name) case name:
+#define DISPATCH() goto dispatch
+#endif
+
+void ScriptMachine::execute() {
+    translate();
+    const int32_t codeSize = program_->code.size();
+    if (static_cast<uint32_t>(ip_) >= static_cast<uint32_t>(codeSize)) {
+        while (step()) {
+        }
+        return;
+    }
+
+#if FW_VM_COMPUTED_GOTO
+    static const void* const kLabels[F_COUNT] = {
+#define FW_VM_LABEL(name, operands) &&L_##name,
+        FW_OPCODES(FW_VM_LABEL)
+#undef FW_VM_LABEL
+        &&L_F_SLOW, &&L_F_NOP, &&L_F_CALL_SCRIPT, &&L_F_CALL_NATIVE, &&L_F_ADD_SP2, &&L_F_SP_P,
+        &&L_F_R_P, &&L_F_C_P, &&L_F_P_RET, &&L_F_STR_MOVE,
+#define FW_VM_LABEL(name, expr, zeroCheck)                                                         \
+    &&L_F_C_##name, &&L_F_R_##name, &&L_F_RC_##name, &&L_F_RR_##name, &&L_F_RCP_##name,            \
+        &&L_F_RRP_##name,
+        FW_VM_BINOPS(FW_VM_LABEL)
+#undef FW_VM_LABEL
+#define FW_VM_LABEL(name, expr, zeroCheck)                                                         \
+    &&L_F_JZ_##name, &&L_F_CJZ_##name, &&L_F_RJZ_##name, &&L_F_RCJZ_##name, &&L_F_RRJZ_##name,
+        FW_VM_COMPARES(FW_VM_LABEL)
+#undef FW_VM_LABEL
+    };
+#endif
+
+    const FastInstr* const code = fast_.data();
+    const FastFunction* const functions = fastFunctions_.data();
+    const uint32_t functionCount = static_cast<uint32_t>(fastFunctions_.size());
+    const FastNative* const natives = fastNatives_.data();
+    const uint32_t nativeCount = static_cast<uint32_t>(fastNatives_.size());
+    const FastInstr* pc;
+    int32_t* stk;
+    int64_t n, cap, fp;
+    int32_t* gw;
+    uint32_t gcount;
+    uint32_t nativeIndex;
+    LOAD();
+
+#if FW_VM_COMPUTED_GOTO
+    DISPATCH();
+#else
+dispatch:
+    switch (pc->op) {
+#endif
+
+    // --- the original instructions ---
+
+    CASE(PUSH_CONST) {
+        if (n >= cap) SLOW();
+        stk[n++] = pc->a;
+        pc += 2;
+        DISPATCH();
+    }
+    CASE(PUSH_REL) {
+        int64_t at = fp + pc->a;
+        if (!INSIDE(at, n) || n >= cap) SLOW();
+        stk[n] = stk[at];
+        ++n;
+        pc += 2;
+        DISPATCH();
+    }
+    CASE(PUSH_STR_REL) { // count > 0
+        int64_t at = fp + pc->a, count = pc->b;
+        if (at < 0 || at + count > n || n + count > cap) SLOW();
+        std::memcpy(stk + n, stk + at, sizeof(int32_t) * count);
+        n += count;
+        pc += 3;
+        DISPATCH();
+    }
+    CASE(PUSH_GLOB) { // g >= 0
+        if (n >= cap) SLOW();
+        stk[n++] = static_cast<uint32_t>(pc->a) < gcount ? gw[pc->a] : -1;
+        pc += 2;
+        DISPATCH();
+    }
+    CASE(PUSH_STR_GLOB) { // g >= 0, count > 0
+        int64_t g = pc->a, count = pc->b;
+        if (n + count > cap) SLOW();
+        for (int64_t i = 0; i < count; ++i)
+            stk[n + i] = g + i < gcount ? gw[g + i] : -1;
+        n += count;
+        pc += 3;
+        DISPATCH();
+    }
+    CASE(POP_REL) {
+        int64_t at = fp + pc->a;
+        if (n < 1 || !INSIDE(at, n - 1)) SLOW();
+        stk[at] = stk[--n];
+        pc += 2;
+        DISPATCH();
+    }
+    CASE(POP_STR_REL) { // count > 0
+        int64_t at = fp + pc->a, count = pc->b, rest = n - count;
+        if (rest < 0 || at < 0 || at + count > rest) SLOW();
+        std::memcpy(stk + at, stk + rest, sizeof(int32_t) * count);
+        n = rest;
+        pc += 3;
+        DISPATCH();
+    }
+    CASE(POP_GLOB) { // g >= 0
+        if (n < 1) SLOW();
+        --n;
+        if (static_cast<uint32_t>(pc->a) < gcount) gw[pc->a] = stk[n];
+        pc += 2;
+        DISPATCH();
+    }
+    CASE(POP_STR_GLOB) { // g >= 0, count > 0
+        int64_t g = pc->a, count = pc->b, rest = n - count;
+        if (rest < 0) SLOW();
+        for (int64_t i = 0; i < count; ++i)
+            if (g + i < gcount) gw[g + i] = stk[rest + i];
+        n = rest;
+        pc += 3;
+        DISPATCH();
+    }
+    CASE(ADD_SP) { // d != 0
+        int64_t d = pc->a;
+        if (d > 0) {
+            if (n + d > cap) SLOW();
+            std::memset(stk + n, 0, sizeof(int32_t) * d);
+            n += d;
+        } else {
+            n = std::max<int64_t>(n + d, 0);
+        }
+        pc += 2;
+        DISPATCH();
+    }
+    CASE(JUMP) {
+        pc = code + pc->c;
+        DISPATCH();
+    }
+    CASE(JUMP_ZERO) {
+        if (n < 1) SLOW();
+        pc = stk[--n] == 0 ? code + pc->c : pc + 2;
+        DISPATCH();
+    }
+    CASE(CALL) {
+        if (n < 1) SLOW();
+        int32_t f = stk[n - 1];
+        if (f >= 0) {
+            if (static_cast<uint32_t>(f) >= functionCount || functions[f].codeOfs < 0) SLOW();
+            const FastFunction& fn = functions[f];
+            if (n + 1 + fn.localSize > cap) SLOW();
+            stk[n - 1] = static_cast<int32_t>(pc - code) + 1;
+            stk[n] = static_cast<int32_t>(fp + 1);
+            fp = n;
+            ++n;
+            std::memset(stk + n, 0, sizeof(int32_t) * fn.localSize);
+            n += fn.localSize;
+            pc = code + fn.codeOfs;
+            DISPATCH();
+        }
+        uint32_t k = static_cast<uint32_t>(-1 - f);
+        if (k >= nativeCount || natives[k].callback == nullptr) SLOW();
+        --n;
+        nativeIndex = k;
+        pc += 1;
+        goto native_call;
+    }
+    CASE(RET) {
+        int64_t base = fp + 1;
+        if (base < 2 || base > n) SLOW();
+        int32_t back = stk[base - 2];
+        if (static_cast<uint32_t>(back) >= static_cast<uint32_t>(codeSize)) SLOW();
+        fp = static_cast<int64_t>(stk[base - 1]) - 1;
+        n = base - 2;
+        pc = code + back;
+        DISPATCH();
+    }
+    CASE(EXIT) { SLOW(); }
+    CASE(NOT_B) {
+        if (n < 1) SLOW();
+        stk[n - 1] = stk[n - 1] == 0;
+        pc += 1;
+        DISPATCH();
+    }
+    CASE(NEG_I) {
+        if (n < 1) SLOW();
+        stk[n - 1] = wrap(0u - uw(stk[n - 1]));
+        pc += 1;
+        DISPATCH();
+    }
+    CASE(NOT_I) {
+        if (n < 1) SLOW();
+        stk[n - 1] = ~stk[n - 1];
+        pc += 1;
+        DISPATCH();
+    }
+    CASE(NEG_F) {
+        if (n < 1) SLOW();
+        stk[n - 1] = wrap(uw(stk[n - 1]) ^ 0x80000000u);
+        pc += 1;
+        DISPATCH();
+    }
+#define FW_VM_FAST_BINOP(name, expr, zeroCheck)                                                    \
+    CASE(name) {                                                                                   \
+        if (n < 2 || (zeroCheck && stk[n - 1] == 0)) SLOW();                                       \
+        stk[n - 2] = eval_##name(stk[n - 2], stk[n - 1]);                                          \
+        --n;                                                                                       \
+        pc += 1;                                                                                   \
+        DISPATCH();                                                                                \
+    }
+    FW_VM_BINOPS(FW_VM_FAST_BINOP)
+#undef FW_VM_FAST_BINOP
+
+    // --- fallback and no-op ---
+
+    CASE(F_SLOW) { SLOW(); }
+    CASE(F_NOP) {
+        pc += pc->a;
+        DISPATCH();
+    }
+
+    // --- superinstructions ---
+
+    CASE(F_CALL_SCRIPT) { // PUSH_CONST f, CALL
+        int64_t locals = pc->b;
+        if (n + 2 + locals > cap) SLOW();
+        stk[n] = static_cast<int32_t>(pc - code) + 3;
+        stk[n + 1] = static_cast<int32_t>(fp + 1);
+        fp = n + 1;
+        n += 2;
+        std::memset(stk + n, 0, sizeof(int32_t) * locals);
+        n += locals;
+        pc = code + pc->a;
+        DISPATCH();
+    }
+    CASE(F_CALL_NATIVE) { // PUSH_CONST f, CALL
+        if (n >= cap) SLOW();
+        nativeIndex = static_cast<uint32_t>(pc->a);
+        pc += 3;
+        goto native_call;
+    }
+    CASE(F_ADD_SP2) {
+        int64_t d = pc->a;
+        if (d > 0) {
+            if (n + d > cap) SLOW();
+            std::memset(stk + n, 0, sizeof(int32_t) * d);
+            n += d;
+        } else {
+            n = std::max<int64_t>(n + d, 0);
+        }
+        d = pc->b;
+        if (d > 0) {
+            if (n + d > cap) SLOW_AT(2);
+            std::memset(stk + n, 0, sizeof(int32_t) * d);
+            n += d;
+        } else {
+            n = std::max<int64_t>(n + d, 0);
+        }
+        pc += 4;
+        DISPATCH();
+    }
+    CASE(F_SP_P) { // ADD_SP d (d < 0), POP_REL t
+        n = std::max<int64_t>(n + pc->a, 0);
+        int64_t at = fp + pc->b;
+        if (n < 1 || !INSIDE(at, n - 1)) SLOW_AT(2);
+        stk[at] = stk[--n];
+        pc += 4;
+        DISPATCH();
+    }
+    CASE(F_R_P) {
+        int64_t from = fp + pc->a, to = fp + pc->b;
+        if (!INSIDE(from, n) || !INSIDE(to, n) || n >= cap) SLOW();
+        stk[to] = stk[from];
+        pc += 4;
+        DISPATCH();
+    }
+    CASE(F_C_P) {
+        int64_t to = fp + pc->b;
+        if (!INSIDE(to, n) || n >= cap) SLOW();
+        stk[to] = pc->a;
+        pc += 4;
+        DISPATCH();
+    }
+    CASE(F_P_RET) {
+        int64_t at = fp + pc->a;
+        if (n < 1 || !INSIDE(at, n - 1)) SLOW();
+        stk[at] = stk[--n];
+        int64_t base = fp + 1;
+        if (base < 2 || base > n) SLOW_AT(2);
+        int32_t back = stk[base - 2];
+        if (static_cast<uint32_t>(back) >= static_cast<uint32_t>(codeSize)) SLOW_AT(2);
+        fp = static_cast<int64_t>(stk[base - 1]) - 1;
+        n = base - 2;
+        pc = code + back;
+        DISPATCH();
+    }
+    CASE(F_STR_MOVE) { // PUSH_STR_REL r c, POP_STR_REL t c
+        int64_t from = fp + pc->a, to = fp + pc->b, count = pc->c;
+        if (from < 0 || from + count > n || n + count > cap || to < 0 || to + count > n) SLOW();
+        std::memmove(stk + to, stk + from, sizeof(int32_t) * count);
+        pc += 6;
+        DISPATCH();
+    }
+#define FW_VM_FAST_FUSED(name, expr, zeroCheck)                                                    \
+    CASE(F_C_##name) { /* the constant is never 0 for a division */                               \
+        if (n < 1 || n >= cap) SLOW();                                                             \
+        stk[n - 1] = eval_##name(stk[n - 1], pc->a);                                               \
+        pc += 3;                                                                                   \
+        DISPATCH();                                                                                \
+    }                                                                                              \
+    CASE(F_R_##name) {                                                                             \
+        int64_t at = fp + pc->a;                                                                   \
+        if (n < 1 || !INSIDE(at, n) || n >= cap || (zeroCheck && stk[at] == 0)) SLOW();           \
+        stk[n - 1] = eval_##name(stk[n - 1], stk[at]);                                             \
+        pc += 3;                                                                                   \
+        DISPATCH();                                                                                \
+    }                                                                                              \
+    CASE(F_RC_##name) {                                                                            \
+        int64_t at = fp + pc->a;                                                                   \
+        if (!INSIDE(at, n) || n + 2 > cap) SLOW();                                                 \
+        stk[n] = eval_##name(stk[at], pc->b);                                                      \
+        ++n;                                                                                       \
+        pc += 5;                                                                                   \
+        DISPATCH();                                                                                \
+    }                                                                                              \
+    CASE(F_RR_##name) {                                                                            \
+        int64_t x = fp + pc->a, y = fp + pc->b;                                                    \
+        if (!INSIDE(x, n) || !INSIDE(y, n) || n + 2 > cap || (zeroCheck && stk[y] == 0)) SLOW(); \
+        stk[n] = eval_##name(stk[x], stk[y]);                                                      \
+        ++n;                                                                                       \
+        pc += 5;                                                                                   \
+        DISPATCH();                                                                                \
+    }                                                                                              \
+    CASE(F_RCP_##name) {                                                                           \
+        int64_t at = fp + pc->a, to = fp + pc->c;                                                  \
+        if (!INSIDE(at, n) || !INSIDE(to, n) || n + 2 > cap) SLOW();                               \
+        stk[to] = eval_##name(stk[at], pc->b);                                                     \
+        pc += 7;                                                                                   \
+        DISPATCH();                                                                                \
+    }                                                                                              \
+    CASE(F_RRP_##name) {                                                                           \
+        int64_t x = fp + pc->a, y = fp + pc->b, to = fp + pc->c;                                   \
+        if (!INSIDE(x, n) || !INSIDE(y, n) || !INSIDE(to, n) || n + 2 > cap ||                    \
+            (zeroCheck && stk[y] == 0))                                                            \
+            SLOW();                                                                                \
+        stk[to] = eval_##name(stk[x], stk[y]);                                                     \
+        pc += 7;                                                                                   \
+        DISPATCH();                                                                                \
+    }
+    FW_VM_BINOPS(FW_VM_FAST_FUSED)
+#undef FW_VM_FAST_FUSED
+
+#define FW_VM_FAST_BRANCH(name, expr, zeroCheck)                                                   \
+    CASE(F_JZ_##name) {                                                                            \
+        if (n < 2) SLOW();                                                                         \
+        n -= 2;                                                                                    \
+        pc = eval_##name(stk[n], stk[n + 1]) ? pc + 3 : code + pc->c;                              \
+        DISPATCH();                                                                                \
+    }                                                                                              \
+    CASE(F_CJZ_##name) {                                                                           \
+        if (n < 1 || n >= cap) SLOW();                                                             \
+        --n;                                                                                       \
+        pc = eval_##name(stk[n], pc->a) ? pc + 5 : code + pc->c;                                   \
+        DISPATCH();                                                                                \
+    }                                                                                              \
+    CASE(F_RJZ_##name) {                                                                           \
+        int64_t at = fp + pc->a;                                                                   \
+        if (n < 1 || !INSIDE(at, n) || n >= cap) SLOW();                                           \
+        int32_t b = stk[at];                                                                       \
+        --n;                                                                                       \
+        pc = eval_##name(stk[n], b) ? pc + 5 : code + pc->c;                                       \
+        DISPATCH();                                                                                \
+    }                                                                                              \
+    CASE(F_RCJZ_##name) {                                                                          \
+        int64_t at = fp + pc->a;                                                                   \
+        if (!INSIDE(at, n) || n + 2 > cap) SLOW();                                                 \
+        pc = eval_##name(stk[at], pc->b) ? pc + 7 : code + pc->c;                                  \
+        DISPATCH();                                                                                \
+    }                                                                                              \
+    CASE(F_RRJZ_##name) {                                                                          \
+        int64_t x = fp + pc->a, y = fp + pc->b;                                                    \
+        if (!INSIDE(x, n) || !INSIDE(y, n) || n + 2 > cap) SLOW();                                 \
+        pc = eval_##name(stk[x], stk[y]) ? pc + 7 : code + pc->c;                                  \
+        DISPATCH();                                                                                \
+    }
+    FW_VM_COMPARES(FW_VM_FAST_BRANCH)
+#undef FW_VM_FAST_BRANCH
+
+#if !FW_VM_COMPUTED_GOTO
+    default:
+        SLOW();
+    }
+#endif
+
+    // pc already stands after the CALL. The stack size is the one thing a native sees of
+    // the state; everything is read back afterwards in case the native touched it.
+native_call: {
+    const FastNative& native = natives[nativeIndex];
+    stack_.size = static_cast<int32_t>(n);
+    iface_.attach(program_, globals_, &stack_, static_cast<int32_t>(nativeIndex),
+                  &native.signature);
+    native.callback(&iface_);
+    stk = stack_.words;
+    n = stack_.size;
+    cap = std::min(stack_.capacity, stackCap_);
+    gw = globals_ != nullptr ? globals_->words() : nullptr;
+    gcount = globals_ != nullptr ? static_cast<uint32_t>(globals_->count()) : 0u;
+    DISPATCH();
+}
+}

@@ -1,0 +1,100 @@
+// The virtual machine: runs the bytecode of a compiled CodeProgram over a value stack
+// of 32-bit words, with the globals in a GlobalStack. One machine serves one run:
+//
+//   GlobalStack globals;
+//   if (globals.reset(&program)) {
+//       ScriptMachine machine(&program, &globals);
+//       machine.runFunction("main");
+//   }
+//
+// A run ends silently on EXIT, on the outermost RET, on a bad opcode (running past the
+// end of the code included), on an integer division or remainder by zero, on a CALL of
+// an unknown function, on a frame operand outside the value stack, and when the value
+// stack would grow past its cap. The stack and globals are then left as they are.
+//
+// run() executes a translated form of the code (see ScriptMachine.cpp); step() executes
+// exactly one instruction of the original code. Both give the same results.
+#pragma once
+
+#include "script/interface.h"
+
+#include <cstdint>
+#include <vector>
+
+class CodeProgram;
+class GlobalStack;
+
+class ScriptMachine {
+public:
+    // The value stack never grows past this many words (64 MiB), so that a script that
+    // recurses without end stops instead of taking the program down.
+    static constexpr int32_t kMaxStackWords = 16 * 1024 * 1024;
+
+    // Neither is owned; both must outlive the machine. The code must not change while
+    // the machine runs it.
+    ScriptMachine(CodeProgram* program, GlobalStack* globals);
+    ~ScriptMachine();
+    ScriptMachine(const ScriptMachine&) = delete;
+    ScriptMachine& operator=(const ScriptMachine&) = delete;
+
+    // Runs the first script function of that name to its end. False only when there is
+    // no such function; true whatever ended the run.
+    bool runFunction(const char* name);
+    // startCall, then every instruction until the run ends. False only if startCall fails.
+    bool run(int32_t function);
+    // Sets up the outermost call of a script function: result slot and parameter words
+    // (the first min(argc, parameter size) of argv copied in, lowest stack index first,
+    // the rest 0), return address -1, then the call itself. False for an unknown
+    // function or a broken signature, or when the stack cannot hold the frame.
+    bool startCall(int32_t function, int32_t argc, const int32_t* argv);
+    // Executes one instruction; false when it ended the run.
+    bool step();
+
+    // For tests and tools.
+    int32_t ip() const { return ip_; }
+    int32_t bp() const { return bp_; }
+    int32_t stackSize() const { return stack_.size; }
+    const int32_t* stackData() const { return stack_.words; }
+    // The word at a stack index; 0 outside the stack.
+    int32_t stackWord(int32_t index) const {
+        return index >= 0 && index < stack_.size ? stack_.words[index] : 0;
+    }
+    std::vector<int32_t> stackContents() const {
+        return std::vector<int32_t>(stack_.words, stack_.words + stack_.size);
+    }
+    const ScriptInterface& nativeInterface() const { return iface_; }
+    // Lowers the stack cap (never above kMaxStackWords), so tests can reach it quickly.
+    void setStackCap(int32_t words);
+
+private:
+    struct FastInstr;
+    struct FastFunction;
+    struct FastNative;
+
+    // Simple path.
+    int32_t fetch();
+    int32_t pop() { return stack_.size > 0 ? stack_.words[--stack_.size] : 0; }
+    bool reserve(int64_t extra);
+    bool resize(int64_t size);
+    bool call(int32_t function);
+    bool callNative(int32_t native);
+    int32_t readGlobal(int32_t g, int64_t word) const;
+    void writeGlobal(int32_t g, int64_t word, int32_t value);
+
+    // Fast path.
+    void translate();
+    void execute();
+    bool slowSteps(int count);
+
+    CodeProgram* program_;
+    GlobalStack* globals_;
+    ScriptInterface iface_;
+    int32_t ip_ = 0;
+    int32_t bp_ = 0;
+    ValueStack stack_;
+    int32_t stackCap_ = kMaxStackWords;
+
+    std::vector<FastInstr> fast_;
+    std::vector<FastFunction> fastFunctions_;
+    std::vector<FastNative> fastNatives_;
+};

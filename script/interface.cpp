@@ -1,0 +1,102 @@
+#include "script/interface.h"
+
+#include <cassert>
+#include <limits>
+
+const NativeSignature ScriptInterface::kNoSignature;
+
+void scriptDescribeNative(const CodeProgram* program, int32_t function, NativeSignature* out) {
+    *out = NativeSignature();
+    if (program == nullptr || function < 0 ||
+        static_cast<size_t>(function) >= program->predefFunctions.size())
+        return;
+    const FunctionType* sig = program->signature(program->predefFunctions[function].functype);
+    if (sig == nullptr || sig->paramCount < 0 || sig->paramCount > FunctionType::kMaxParams)
+        return;
+
+    // Offsets are summed wide so that absurd structure sizes cannot wrap around.
+    int64_t offset = 0;
+    for (int32_t i = 0; i < sig->paramCount; ++i) {
+        int32_t size = program->typeSize(sig->params[i]);
+        offset += size < 0 ? 0 : size;
+        if (offset > std::numeric_limits<int32_t>::max()) return;
+        out->params[i] = sig->params[i];
+        out->paramSize[i] = size;
+        out->argOffset[i] = static_cast<int32_t>(offset);
+    }
+    int32_t returnSize = program->typeSize(sig->returnType);
+    offset += returnSize < 0 ? 0 : returnSize;
+    if (offset > std::numeric_limits<int32_t>::max()) return;
+    out->paramCount = sig->paramCount;
+    out->returnType = sig->returnType;
+    out->returnSize = returnSize;
+    out->resultOffset = static_cast<int32_t>(offset);
+    out->valid = true;
+}
+
+FunctionType scriptMakeSignature(TypeId returnType, int32_t paramCount, const TypeId* paramTypes) {
+    FunctionType sig;
+    sig.clear();
+    sig.returnType = returnType;
+    for (int32_t i = 0; i < paramCount; ++i)
+        sig.addParam(paramTypes[i]);
+    return sig;
+}
+
+int32_t scriptRegisterFunction(CodeProgram* program, const char* name, NativeCallback callback,
+                               TypeId returnType, int32_t paramCount, const TypeId* paramTypes) {
+    assert(program != nullptr && name != nullptr && callback != nullptr);
+    assert(paramCount >= 0 && paramCount <= FunctionType::kMaxParams);
+    assert(paramCount == 0 || paramTypes != nullptr);
+    int32_t functype =
+        program->addSignature(scriptMakeSignature(returnType, paramCount, paramTypes));
+    return -1 - program->addPredefFunction(name, functype, callback);
+}
+
+void ScriptInterface::clear() {
+    program_ = nullptr;
+    globals_ = nullptr;
+    stack_ = nullptr;
+    function_ = -1;
+    sig_ = &kNoSignature;
+}
+
+void ScriptInterface::attach(CodeProgram* program, GlobalStack* globals, ValueStack* stack,
+                             int32_t function) {
+    scriptDescribeNative(program, function, &own_);
+    attach(program, globals, stack, function, &own_);
+}
+
+bool ScriptInterface::getArg(int32_t index, int32_t* dest, TypeId expected) const {
+    if (dest == nullptr || !attached()) return false;
+    int32_t words = program_->typeSize(expected);
+    const NativeSignature& s = *sig_;
+    if (s.valid && index >= 0 && index < s.paramCount && typeAccepts(expected, s.params[index]) &&
+        s.paramSize[index] >= words && stack_->size >= s.argOffset[index]) {
+        const int32_t* from = stack_->words + (stack_->size - s.argOffset[index]);
+        for (int32_t i = 0; i < words; ++i)
+            dest[i] = from[i];
+        return true;
+    }
+    for (int32_t i = 0; i < words; ++i)
+        dest[i] = -1;
+    return false;
+}
+
+bool ScriptInterface::setReturn(const int32_t* source, TypeId expected) {
+    if (source == nullptr || !attached()) return false;
+    const NativeSignature& s = *sig_;
+    if (!s.valid || !typeAccepts(expected, s.returnType)) return false;
+    int32_t words = program_->typeSize(expected);
+    if (s.returnSize < words || stack_->size < s.resultOffset) return false;
+    int32_t* to = stack_->words + (stack_->size - s.resultOffset);
+    for (int32_t i = 0; i < words; ++i)
+        to[i] = source[i];
+    return true;
+}
+
+const char* ScriptInterface::getString(int32_t index) const {
+    if (program_ == nullptr || index < 0 || static_cast<size_t>(index) >= program_->strings.size())
+        return "";
+    return program_->strings[index].c_str();
+}
