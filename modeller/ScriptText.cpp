@@ -56,6 +56,11 @@ void scriptTextAttachView(ScriptTextView* view) {
         gView->setText(gText.c_str());
 }
 
+void scriptWndShow(int mode) {
+    if (gView)
+        gView->show(mode);
+}
+
 std::unique_ptr<char[]> scriptWndGetText(int32_t* size) {
     std::string text = gView ? gView->text() : gText;
     size_t length = strnlen(text.c_str(), text.size());

@@ -13,6 +13,8 @@ public:
     virtual ~ScriptTextView() = default;
     virtual std::string text() const = 0;
     virtual void setText(const char* text) = 0;
+    // 1 shows the editor, 0 hides it, anything else toggles.
+    virtual void show(int mode) = 0;
 };
 
 // The text every store and every new editor starts with.
@@ -21,6 +23,9 @@ inline constexpr char kScriptInitialText[] = "//code goes here\r\n";
 // Attaches the editor (it is shown the current text) or, with null, detaches it (the
 // store keeps the editor's last text). The view must outlive its attachment.
 void scriptTextAttachView(ScriptTextView* view);
+
+// Shows (1), hides (0) or toggles (other modes) the attached editor; nothing without one.
+void scriptWndShow(int mode);
 
 // A copy of the whole text, zero-terminated; *size becomes its length + 1. Null when
 // no memory could be had.

@@ -1,6 +1,7 @@
 #include "modeller/mesh.h"
 
 #include "engine/Console.h"
+#include "engine/Texture.h"
 #include "modeller/TransformStack.h"
 
 #include <cassert>
@@ -127,4 +128,17 @@ void meshFinish() {
     }
     conPrintf("min range: %f %f %f\n", box.min.x, box.min.y, box.min.z);
     conPrintf("max range: %f %f %f\n", box.max.x, box.max.y, box.max.z);
+}
+
+Texture& meshTexture() {
+    // Built on first use, so that it exists whenever the store does, whatever the order of
+    // static initialisation.
+    static Texture texture;
+    return texture;
+}
+
+bool meshSetTexture(const char* name) {
+    strncpy(gMesh.textureName, name, MESH_TEXTURE_NAME_SIZE - 1);
+    gMesh.textureName[MESH_TEXTURE_NAME_SIZE - 1] = 0;
+    return meshTexture().load(name, true, -1, false);
 }

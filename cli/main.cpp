@@ -1,0 +1,131 @@
+// fernwick-cli: the modeller without a window. It runs scripts, executes console lines
+// and writes meshes, in the order its arguments give, and prints everything the console
+// prints on standard output.
+#include "engine/Console.h"
+#include "engine/Cvar.h"
+#include "math/Math3D.h"
+#include "modeller/ObjExport.h"
+#include "modeller/ScriptBindings.h"
+#include "modeller/ScriptRunner.h"
+#include "modeller/ScriptText.h"
+#include "script/CodeProgram.h"
+#include "script/Compiler.h"
+#include "script/LexemeParser.h"
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr char kUsage[] =
+    "usage: fernwick-cli [-e LINE | -o BASE | SCRIPT | --dump SCRIPT]...\n"
+    "Arguments are processed in order:\n"
+    "  -e LINE        execute LINE as a console line (e.g. -e \"listcmds\")\n"
+    "  -o BASE        write the mesh to BASE.obj and BASE.mtl, as `savemesh BASE` does\n"
+    "  SCRIPT         load the script file and run it, as `run SCRIPT` does\n"
+    "  --dump SCRIPT  compile SCRIPT and print its program image and code listing\n"
+    "  -h, --help     print this help\n"
+    "Exit status: 0; 1 when a script failed to compile or has no \"main\"; 2 for a usage\n"
+    "error.\n";
+
+enum ActionKind { EXECUTE, SAVE, RUN, DUMP };
+
+struct Action {
+    ActionKind kind;
+    std::string operand;
+};
+
+// Compiles a script file without running it and prints what the compiler made of it.
+// False when the file cannot be read or does not compile.
+bool dumpScript(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream contents;
+    if (!file || !(contents << file.rdbuf())) {
+        // An empty file reads as a failed stream copy; it is a valid (empty) script.
+        if (!file.is_open()) {
+            conPrintf("fernwick-cli: cannot read %s\n", path.c_str());
+            return false;
+        }
+    }
+    // The text ends at its first zero byte, as it does when the script is loaded.
+    const std::string text = contents.str().c_str();
+    LexemeParser lexer(text.c_str(), static_cast<int32_t>(text.size() + 1));
+    CodeProgram program;
+    registerModellerFunctions(&program);
+    CCodeCompiler compiler;
+    const bool compiled = compiler.construct(&lexer, &program) && compiler.compile();
+    if (!compiled)
+        conPrintf("error compiling: %s\n", compiler.errorText());
+    std::fflush(stdout);
+    program.dump();
+    std::fflush(stdout);
+    return compiled;
+}
+
+int usageError(const char* format, const char* what) {
+    std::fprintf(stderr, "fernwick-cli: ");
+    std::fprintf(stderr, format, what);
+    std::fprintf(stderr, "\n%s", kUsage);
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // Every argument is checked before anything runs, so a mistyped option never leaves
+    // half of the work done.
+    std::vector<Action> actions;
+    bool optionsEnded = false;
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i];
+        if (optionsEnded || arg[0] != '-') {
+            actions.push_back({RUN, arg});
+        } else if (!strcmp(arg, "--")) {
+            optionsEnded = true;
+        } else if (!strcmp(arg, "-h") || !strcmp(arg, "--help")) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        } else if (!strcmp(arg, "-e") || !strcmp(arg, "-o") || !strcmp(arg, "--dump")) {
+            if (i + 1 >= argc)
+                return usageError("%s needs an operand", arg);
+            const ActionKind kind = arg[1] == 'e' ? EXECUTE : arg[1] == 'o' ? SAVE : DUMP;
+            actions.push_back({kind, argv[++i]});
+        } else {
+            return usageError("unknown option %s", arg);
+        }
+    }
+
+    mathInitConstants();
+    conArgsInit();
+    gConsole = new Console;
+    conSetEcho(stdout);
+
+    bool dumpFailed = false;
+    for (const Action& action : actions) {
+        switch (action.kind) {
+        case EXECUTE:
+            conExecute(action.operand.c_str());
+            break;
+        case SAVE:
+            meshExportObj(action.operand.c_str());
+            break;
+        case RUN:
+            loadScript(action.operand.c_str());
+            runScript();
+            break;
+        case DUMP:
+            dumpFailed = !dumpScript(action.operand) || dumpFailed;
+            break;
+        }
+    }
+
+    std::fflush(stdout);
+    conSetEcho(nullptr);
+    delete gConsole;
+    gConsole = nullptr;
+    return scriptRunFailures() > 0 || dumpFailed ? 1 : 0;
+}

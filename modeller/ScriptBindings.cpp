@@ -1,0 +1,122 @@
+#include "modeller/ScriptBindings.h"
+
+#include "math/Math3D.h"
+#include "modeller/RandomGenerator.h"
+#include "modeller/TransformStack.h"
+#include "modeller/mesh.h"
+#include "script/interface.h"
+
+int32_t rrandiValue(int32_t a, int32_t b) {
+    if (b <= a)
+        return a;
+    // The spread wraps like the 32-bit sum it is. Only a = INT_MIN, b = INT_MAX wraps
+    // to 0: every int is then in range, and the raw draw is added as it is.
+    const uint32_t spread = static_cast<uint32_t>(b) - static_cast<uint32_t>(a) + 1u;
+    const int32_t draw = rngNext();
+    const uint32_t offset =
+        spread == 0 ? static_cast<uint32_t>(draw)
+                    : static_cast<uint32_t>(draw % static_cast<int32_t>(spread));
+    return static_cast<int32_t>(static_cast<uint32_t>(a) + offset);
+}
+
+float rrandfValue(float a, float b) {
+    const double u = rngUniform();
+    return static_cast<float>(a + u * (static_cast<double>(b) - a));
+}
+
+float mcrandValue() { return static_cast<float>(rngSigned()); }
+
+namespace {
+
+int32_t argInt(ScriptInterface* s, int32_t i) {
+    int32_t value;
+    s->getArgInt(i, &value);
+    return value;
+}
+
+float argFloat(ScriptInterface* s, int32_t i) {
+    float value;
+    s->getArgFloat(i, &value);
+    return value;
+}
+
+void nativeVertexRangeAlloc(ScriptInterface* s) { s->setReturnInt(meshAllocRange(argInt(s, 0))); }
+
+void nativeSetRangeVtx(ScriptInterface* s) {
+    meshSetRangeVertex(argInt(s, 0), argInt(s, 1), argFloat(s, 2), argFloat(s, 3),
+                       argFloat(s, 4), argFloat(s, 5), argFloat(s, 6));
+}
+
+void nativeBindRange(ScriptInterface* s) { meshBindRanges(argInt(s, 0), argInt(s, 1)); }
+void nativeT3DPush(ScriptInterface*) { t3dPush(); }
+void nativeT3DPop(ScriptInterface*) { t3dPop(); }
+
+void nativeT3DTranslate(ScriptInterface* s) {
+    t3dTranslate(argFloat(s, 0), argFloat(s, 1), argFloat(s, 2));
+}
+
+void nativeT3DRotate(ScriptInterface* s) {
+    t3dRotate(argFloat(s, 0), argFloat(s, 1), argFloat(s, 2), argFloat(s, 3));
+}
+
+void nativeT3DScale(ScriptInterface* s) { t3dScale(argFloat(s, 0)); }
+void nativeItof(ScriptInterface* s) { s->setReturnFloat(static_cast<float>(argInt(s, 0))); }
+void nativeMSRand(ScriptInterface* s) { rngSeed(argInt(s, 0)); }
+void nativeMCRand(ScriptInterface* s) { s->setReturnFloat(mcrandValue()); }
+
+void nativeRrandf(ScriptInterface* s) {
+    const float a = argFloat(s, 0), b = argFloat(s, 1);
+    s->setReturnFloat(rrandfValue(a, b));
+}
+
+void nativeRrandi(ScriptInterface* s) {
+    const int32_t a = argInt(s, 0), b = argInt(s, 1);
+    s->setReturnInt(rrandiValue(a, b));
+}
+
+void nativeCos(ScriptInterface* s) { s->setReturnFloat(mathCos(argFloat(s, 0))); }
+void nativeSin(ScriptInterface* s) { s->setReturnFloat(mathSin(argFloat(s, 0))); }
+
+void nativeSetTexture(ScriptInterface* s) {
+    int32_t index;
+    s->getArgString(0, &index);
+    if (index == -1)
+        return;
+    meshSetTexture(s->getString(index));
+}
+
+struct Native {
+    const char* name;
+    NativeCallback callback;
+    TypeId result;
+    int32_t paramCount;
+    TypeId params[7];
+};
+
+constexpr TypeId I = PT_INT, F = PT_FLOAT;
+
+const Native kNatives[] = {
+    {"vertexRangeAlloc", nativeVertexRangeAlloc, PT_INT, 1, {I}},
+    {"setRangeVtx", nativeSetRangeVtx, PT_VOID, 7, {I, I, F, F, F, F, F}},
+    {"BindRange", nativeBindRange, PT_VOID, 2, {I, I}},
+    {"T3DPush", nativeT3DPush, PT_VOID, 0, {}},
+    {"T3DPop", nativeT3DPop, PT_VOID, 0, {}},
+    {"T3DTranslate", nativeT3DTranslate, PT_VOID, 3, {F, F, F}},
+    {"T3DRotate", nativeT3DRotate, PT_VOID, 4, {F, F, F, F}},
+    {"T3DScale", nativeT3DScale, PT_VOID, 1, {F}},
+    {"itof", nativeItof, PT_FLOAT, 1, {I}},
+    {"MSRand", nativeMSRand, PT_VOID, 1, {I}},
+    {"MCRand", nativeMCRand, PT_FLOAT, 0, {}},
+    {"rrandf", nativeRrandf, PT_FLOAT, 2, {F, F}},
+    {"rrandi", nativeRrandi, PT_INT, 2, {I, I}},
+    {"cos", nativeCos, PT_FLOAT, 1, {F}},
+    {"sin", nativeSin, PT_FLOAT, 1, {F}},
+    {"setTexture", nativeSetTexture, PT_VOID, 1, {PT_STRING}},
+};
+
+} // namespace
+
+void registerModellerFunctions(CodeProgram* program) {
+    for (const Native& n : kNatives)
+        scriptRegisterFunction(program, n.name, n.callback, n.result, n.paramCount, n.params);
+}
