@@ -1,0 +1,107 @@
+// Compiles script text straight into a CodeProgram: a recursive-descent parser with one
+// function per precedence level and per statement form, emitting bytecode as it goes.
+//
+//   LexemeParser lexer(text, length);
+//   CodeProgram program;            // natives registered first
+//   CCodeCompiler compiler;
+//   compiler.construct(&lexer, &program);
+//   if (!compiler.compile()) conPrintf("error compiling: %s\n", compiler.errorText());
+//
+// Only the first error is kept. Parsing never stops at an error and every rule moves past
+// a token it cannot use, so any input is consumed to its end; the code of a failed
+// compilation is incomplete and must not be run.
+#pragma once
+
+#include "script/CodeProgram.h"
+#include "script/LexemeParser.h"
+
+#include <string>
+
+// What a name resolves to: a function (pushed as a constant) or a variable, with the
+// word offset of any selected fields.
+struct Label {
+    TypeId labelType = PT_INVALID;
+    int32_t location = 0;    // function id; variable offset; -1-k for predefined variable k
+    int32_t fieldOffset = 0; // sum of the selected fields' offsets
+    bool constant = false;   // a function name
+    bool write = false;      // store instead of load
+    bool frame = false;      // a parameter or a local
+    bool predef = false;     // a predefined (host) variable
+};
+
+class CCodeCompiler {
+public:
+    // Nesting of expressions, statements, blocks and function types together. Deeper
+    // input is reported rather than followed, so the parser's recursion stays bounded.
+    static constexpr int kMaxNesting = 256;
+    static constexpr size_t kMaxErrorText = 255;
+
+    CCodeCompiler() = default;
+    CCodeCompiler(const CCodeCompiler&) = delete;
+    CCodeCompiler& operator=(const CCodeCompiler&) = delete;
+
+    // Neither object is owned. False, with the error recorded, when one is missing.
+    bool construct(LexemeParser* lexer, CodeProgram* program);
+    // Compiles the whole remaining input; true when no error was reported.
+    bool compile();
+
+    // "error: line L col C - message", or empty text.
+    const char* errorText() const { return errorText_.c_str(); }
+    bool failed() const { return error_; }
+
+    // Records the first error, placed at the reader's line and column.
+    void report(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // "context: expr type F / found should be E / expected".
+    void typeError(const char* context, TypeId expected, TypeId found);
+
+    // Expressions: each returns the type of the value it leaves on the stack.
+    TypeId expression();
+    bool label_var(Label& label);
+    void emitAccess(const Label& label);
+    TypeId call(Label& label);
+    void exprlist(const TypeId* params, int count);
+
+    // Declarations and statements.
+    TypeId parseType(bool reporting);
+    void structDecl();
+    void globalDecl();
+    void functionDef(TypeId returnType, const std::string& name);
+    void block();
+    void stmt();
+    void stmt_decl(TypeId type);
+    void stmt_return();
+    void ifStmt();
+    void whileStmt();
+    void forStmt();
+
+private:
+    class Nesting;
+
+    TypeId functionType(TypeId returnType);
+    TypeId typedLevel(int level);
+    TypeId equality();
+    TypeId relational();
+    TypeId shift();
+    TypeId additive();
+    TypeId multiplicative();
+    TypeId unary();
+    TypeId parenthesised();
+    TypeId primary();
+    void discardCall();
+    void blockOrStmt();
+    void dropValue(TypeId type);
+    void emitSimple(Opcode op);
+    void advance() { lexer_->advance(); }
+    TokenKind kind() const { return lexer_->kind(0); }
+    const char* text() const { return lexer_->text(0); }
+
+    bool isName(const char* text) const;
+    CodeBlock& code() { return program_->code; }
+
+    LexemeParser* lexer_ = nullptr;
+    CodeProgram* program_ = nullptr;
+    FunctionType signature_;
+    bool error_ = false;
+    std::string errorText_;
+    int depth_ = 0;
+};
