@@ -1,0 +1,184 @@
+// The script runner and the sixteen script functions, driven through the script text.
+#include "Capture.h"
+
+#include "engine/Cvar.h"
+#include "modeller/ScriptBindings.h"
+#include "modeller/ScriptRunner.h"
+#include "modeller/ScriptText.h"
+#include "modeller/mesh.h"
+#include "script/CodeProgram.h"
+#include "script/interface.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+class RunnerTest : public ::testing::Test {
+protected:
+    void TearDown() override { scriptWndSetText(kScriptInitialText); }
+
+    // Runs a script and returns what the console showed, without the compiler's
+    // "RETURN TYPE SIZE" trace, which goes to standard output.
+    std::string run(const char* text, RunResult expected = RUN_DONE) {
+        scriptWndSetText(text);
+        EXPECT_EQ(runScript(), expected);
+        return console.take();
+    }
+    static Vector3 vertex(int i) { return gMesh.vertices[i].position; }
+
+    ConsoleCapture console;
+};
+
+constexpr char kEmptyReport[] = "created 0 vtxs, 0 tris\n"
+                                "min range: 0.000000 0.000000 0.000000\n"
+                                "max range: 0.000000 0.000000 0.000000\n";
+
+TEST_F(RunnerTest, CompileErrorLeavesAnEmptyMesh) {
+    run("void main() { int r; r = vertexRangeAlloc(3); }");
+    EXPECT_EQ(gMesh.vertexCount, 3);
+    const int failures = scriptRunFailures();
+    EXPECT_EQ(run("void main() {\n  int x;\n  x = 1 + 2.0;\n}\n", RUN_COMPILE_ERROR),
+              std::string("error compiling: error: line 5 col 1 - tried to add/sub exprs of "
+                          "differing type\n") +
+                  kEmptyReport);
+    EXPECT_EQ(scriptRunFailures(), failures + 1);
+}
+
+TEST_F(RunnerTest, MissingMainIsReported) {
+    EXPECT_EQ(run("void notMain() { }", RUN_NO_MAIN),
+              std::string("couldn't find \"main\" function\n") + kEmptyReport);
+    EXPECT_EQ(run("", RUN_NO_MAIN), std::string("couldn't find \"main\" function\n") + kEmptyReport);
+}
+
+TEST_F(RunnerTest, TheInitialTextCompilesToNothing) {
+    scriptWndSetText(kScriptInitialText);
+    EXPECT_EQ(runScript(), RUN_NO_MAIN);
+}
+
+TEST_F(RunnerTest, EveryRunStartsFromTheSameSeedAndAnEmptyStack) {
+    const char* script = "void main() { int r; int i;\n"
+                         "  T3DPush(); T3DTranslate(1.0, 0.0, 0.0);\n"
+                         "  r = vertexRangeAlloc(4);\n"
+                         "  for (i = 0; i < 4; i = i + 1;)\n"
+                         "    setRangeVtx(r, i, MCRand(), rrandf(0.0, 10.0), itof(rrandi(0, 9)),"
+                         " 0.0, 0.0);\n"
+                         "}\n";
+    run(script);
+    std::vector<float> first;
+    for (int i = 0; i < 4; ++i)
+        first.insert(first.end(), {vertex(i).x, vertex(i).y, vertex(i).z});
+    run(script); // the push above is not popped: the next run must reset the stack
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(vertex(i).x, first[3 * i]);
+        EXPECT_EQ(vertex(i).y, first[3 * i + 1]);
+        EXPECT_EQ(vertex(i).z, first[3 * i + 2]);
+    }
+    EXPECT_GT(first[0], 0.0f); // MCRand in -1..1, translated by 1
+}
+
+TEST_F(RunnerTest, NativesReachTheMeshAndTheMath) {
+    run("void main() { int r; int s;\n"
+        "  r = vertexRangeAlloc(3); s = vertexRangeAlloc(3);\n"
+        "  setRangeVtx(r, 0, itof(r), itof(s), itof(16777217), 0.5, 0.25);\n"
+        "  setRangeVtx(r, 1, cos(0.0), sin(0.0), itof(-7), 0.0, 0.0);\n"
+        "  T3DRotate(90.0, 0.0, 0.0, 1.0); T3DScale(2.0);\n"
+        "  setRangeVtx(s, 0, 1.0, 0.0, 0.0, 0.0, 0.0);\n"
+        "  BindRange(r, s);\n"
+        "}\n");
+    EXPECT_EQ(vertex(0).x, 3 << 16);
+    EXPECT_EQ(vertex(0).y, (3 << 16) + 3);
+    EXPECT_EQ(vertex(0).z, 16777216.0f); // the nearest float
+    EXPECT_EQ(gMesh.vertices[0].u, 0.5f);
+    EXPECT_EQ(gMesh.vertices[0].v, 0.25f);
+    EXPECT_EQ(vertex(1).x, 1);
+    EXPECT_EQ(vertex(1).z, -7);
+    EXPECT_NEAR(vertex(3).x, 0, 1e-6);
+    EXPECT_FLOAT_EQ(vertex(3).y, -2);
+    EXPECT_EQ(gMesh.triangleCount, 6);
+}
+
+TEST_F(RunnerTest, DivisionByZeroEndsTheRunSilently) {
+    EXPECT_EQ(run("void main() { int r; int z; z = 0;\n"
+                  "  r = vertexRangeAlloc(1);\n"
+                  "  z = 5 / z;\n"
+                  "  r = vertexRangeAlloc(1);\n"
+                  "}\n"),
+              "created 1 vtxs, 0 tris\n"
+              "min range: 0.000000 0.000000 0.000000\n"
+              "max range: 0.000000 0.000000 0.000000\n");
+}
+
+TEST_F(RunnerTest, TextureNameLastsOneRun) {
+    run("void main() { setTexture(\"no-such-texture.bmp\"); }");
+    EXPECT_STREQ(gMesh.textureName, "no-such-texture.bmp");
+    run("void main() { }");
+    EXPECT_STREQ(gMesh.textureName, "");
+}
+
+TEST_F(RunnerTest, SetTextureIgnoresAFailedStringRead) {
+    CodeProgram program;
+    registerModellerFunctions(&program);
+    ASSERT_EQ(program.predefFunctions.size(), 16u);
+    EXPECT_EQ(program.predefFunctions[15].name, "setTexture");
+    // Attached as if it were itof (an int parameter), the string read fails and gives -1.
+    int32_t words[2] = {0, 0};
+    ValueStack stack{words, 2, 2};
+    ScriptInterface iface;
+    iface.attach(&program, nullptr, &stack, 8);
+    strcpy(gMesh.textureName, "kept");
+    program.predefFunctions[15].callback(&iface);
+    EXPECT_STREQ(gMesh.textureName, "kept");
+    EXPECT_EQ(console.take(), "");
+}
+
+TEST_F(RunnerTest, TheSixteenNamesInOrder) {
+    CodeProgram program;
+    registerModellerFunctions(&program);
+    std::vector<std::string> names;
+    for (const PredefFunction& f : program.predefFunctions)
+        names.push_back(f.name);
+    const std::vector<std::string> expected = {
+        "vertexRangeAlloc", "setRangeVtx", "BindRange", "T3DPush", "T3DPop", "T3DTranslate",
+        "T3DRotate",        "T3DScale",    "itof",      "MSRand",  "MCRand", "rrandf",
+        "rrandi",           "cos",         "sin",       "setTexture"};
+    EXPECT_EQ(names, expected);
+}
+
+TEST_F(RunnerTest, ConsoleCommands) {
+    conExecute("load");
+    EXPECT_EQ(console.take(), "usage: load <filename>\n");
+    conExecute("savemesh");
+    EXPECT_EQ(console.take(), "usage savemesh <output-filename>\n");
+    scriptWndSetText("void main() { int r; r = vertexRangeAlloc(2); }");
+    conExecute("run /no/such/file.script");
+    EXPECT_EQ(console.take(), "loadScript - fopen failed\n"
+                              "created 2 vtxs, 0 tris\n"
+                              "min range: 0.000000 0.000000 0.000000\n"
+                              "max range: 0.000000 0.000000 0.000000\n");
+    conExecute("script");
+    conExecute("useTexture");
+    EXPECT_EQ(console.take(), "useTexture := 1\n");
+    conExecute("lightpos");
+    EXPECT_EQ(console.take(), "lightpos := 30.000000 0.000000 30.000000 1.000000\n");
+    conExecute("bgcolor 1 0");
+    EXPECT_EQ(console.take(), "bgcolor := 1.000000 0.000000 0.000000 1.000000\n");
+    EXPECT_EQ(bgcolor[0], 1.0f);
+    conExecute("bgcolor 0 0 0 1");
+    console.take();
+}
+
+TEST_F(RunnerTest, RegistryStartsWithTheModellersEightNames) {
+    const CvarRegistry* registry = cvarRegistry();
+    ASSERT_NE(registry, nullptr);
+    ASSERT_GE(registry->size(), 8u);
+    const char* expected[] = {"useTexture", "useBlend", "lightpos", "bgcolor",
+                              "savemesh",   "run",      "load",     "script"};
+    for (int i = 0; i < 8; ++i)
+        EXPECT_STREQ((*registry)[i]->name, expected[i]);
+}
+
+} // namespace
