@@ -39,11 +39,17 @@ struct FileCloser {
 };
 using File = std::unique_ptr<FILE, FileCloser>;
 
-uint32_t le16(const unsigned char* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8; }
+uint32_t le16(const unsigned char* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8;
+}
 
-uint32_t le32(const unsigned char* p) { return le16(p) | le16(p + 2) << 16; }
+uint32_t le32(const unsigned char* p) {
+    return le16(p) | le16(p + 2) << 16;
+}
 
-int32_t les32(const unsigned char* p) { return int32_t(le32(p)); }
+int32_t les32(const unsigned char* p) {
+    return int32_t(le32(p));
+}
 
 // Box filter for byte data; other types take the top-left sample of each 2 x 2 block.
 void halveLevel(const unsigned char* src, int width, int height, unsigned char* dst, int newWidth,
@@ -83,9 +89,13 @@ void colourMapEntry(const unsigned char* entry, int entryBits, unsigned char* bg
 
 } // namespace
 
-void textureSetUploader(TextureUploader* uploader) { gUploader = uploader; }
+void textureSetUploader(TextureUploader* uploader) {
+    gUploader = uploader;
+}
 
-TextureUploader* textureGetUploader() { return gUploader; }
+TextureUploader* textureGetUploader() {
+    return gUploader;
+}
 
 int texFormatComponents(unsigned format) {
     switch (format) {
@@ -129,9 +139,13 @@ int texTypeBits(unsigned type) {
 // ---------------------------------------------------------------------------
 // Texture object
 
-Texture::Texture() { clear(); }
+Texture::Texture() {
+    clear();
+}
 
-Texture::~Texture() { release(); }
+Texture::~Texture() {
+    release();
+}
 
 void Texture::clear() {
     texName = 0;
@@ -291,8 +305,8 @@ bool Texture::loadCubeMap(const char* const names[7], bool mipmap, int format) {
         }
         unsigned faceFormat = unsigned(format);
         if (format == -1) faceFormat = components == 4 ? texgl::RGBA : texgl::RGB;
-        u->build2DMipmaps(texgl::TEXTURE_CUBE_MAP_POSITIVE_X_ARB + face, components, width,
-                          height, faceFormat, texgl::UNSIGNED_BYTE, pixels.get());
+        u->build2DMipmaps(texgl::TEXTURE_CUBE_MAP_POSITIVE_X_ARB + face, components, width, height,
+                          faceFormat, texgl::UNSIGNED_BYTE, pixels.get());
     }
     u->disable(texgl::TEXTURE_CUBE_MAP_ARB);
     target = texgl::TEXTURE_CUBE_MAP_ARB;
@@ -318,8 +332,8 @@ PixelBlock Texture::convertPixels(PixelBlock data, int flags) {
     if (!data || (components != 3 && components != 4)) return nullptr;
     const int b = (flags & PIXELS_ADD_BORDER) ? 1 : 0;
     const int c = components;
-    PixelBlock out = allocPixels(imageBytes(int64_t(width) + 2 * b, int64_t(height) + 2 * b, c),
-                                 true);
+    PixelBlock out =
+        allocPixels(imageBytes(int64_t(width) + 2 * b, int64_t(height) + 2 * b, c), true);
     if (!out) return nullptr;
     const size_t outRow = (size_t(width) + 2 * b) * c;
     const bool swap = flags & PIXELS_SWAP_RB;
@@ -519,7 +533,8 @@ PixelBlock Texture::LoadTGA(const char* name, bool border) {
         const size_t mapBytes = size_t(colourMapLength) * entryBytes;
         colourMap.reset(new (std::nothrow) unsigned char[mapBytes]);
         if (!colourMap) {
-            conPrintf("Texture::LoadTGA(%s): couldnt allocate memory for the TGA's palette\n", name);
+            conPrintf("Texture::LoadTGA(%s): couldnt allocate memory for the TGA's palette\n",
+                      name);
             return nullptr;
         }
         if (fread(colourMap.get(), 1, mapBytes, f) != mapBytes) {
@@ -528,9 +543,10 @@ PixelBlock Texture::LoadTGA(const char* name, bool border) {
         }
     }
     if (imageType & 8) {
-        conPrintf("Texture::LoadTGA(%s): this TGA file just happens to be RLE, which I dont support "
-                  "yet\n",
-                  name);
+        conPrintf(
+            "Texture::LoadTGA(%s): this TGA file just happens to be RLE, which I dont support "
+            "yet\n",
+            name);
         return nullptr;
     }
     width = tgaWidth;
@@ -567,8 +583,8 @@ PixelBlock Texture::LoadTGA(const char* name, bool border) {
             return nullptr;
         }
         if (entryBits != 15 && entryBits != 16 && entryBits != 24 && entryBits != 32) {
-            conPrintf("Texture::LoadTGA(%s): colormap entries of %d bits are not supported\n",
-                      name, entryBits);
+            conPrintf("Texture::LoadTGA(%s): colormap entries of %d bits are not supported\n", name,
+                      entryBits);
             return nullptr;
         }
     }

@@ -34,7 +34,9 @@ float lattice(int x, int y, int periodX, int periodY, uint32_t seed) {
     return float(hash(uint32_t(x), uint32_t(y), seed) >> 8) / float(1 << 24);
 }
 
-float smooth(float t) { return t * t * (3 - 2 * t); }
+float smooth(float t) {
+    return t * t * (3 - 2 * t);
+}
 
 // Value noise in 0..1 that repeats every periodX by periodY lattice cells; u and v are in cells.
 float noise(float u, float v, int periodX, int periodY, uint32_t seed) {
@@ -61,7 +63,9 @@ float fractal(float s, float t, int cellsX, int cellsY, int octaves, uint32_t se
     return sum / weight;
 }
 
-float mix(float a, float b, float t) { return a + (b - a) * t; }
+float mix(float a, float b, float t) {
+    return a + (b - a) * t;
+}
 
 } // namespace
 
@@ -84,8 +88,8 @@ int main(int argc, char** argv) {
             // Fine fibres along the length, and blotches of lighter, weathered bark.
             const float fibre = fractal(across, t, 64, 4, 2, 37);
             const float blotch = fractal(s, t, 3, 3, 4, 51);
-            float light = 0.62f + 0.3f * std::sqrt(edge) + 0.45f * (fibre - 0.5f) +
-                          0.35f * (blotch - 0.5f);
+            float light =
+                0.62f + 0.3f * std::sqrt(edge) + 0.45f * (fibre - 0.5f) + 0.35f * (blotch - 0.5f);
             light = mix(light, 0.12f, crack);
             light = std::clamp(light, 0.0f, 1.3f);
             const float grey = std::clamp(blotch * 1.6f - 0.55f, 0.0f, 1.0f) * 0.35f;

@@ -119,7 +119,8 @@ const char* const kGlyphs[96] = {
 
 void fill(std::vector<uint8_t>& rgb, int x0, int y0, int w, int h) {
     for (int y = y0; y < y0 + h; ++y)
-        for (int x = x0; x < x0 + w; ++x) memset(&rgb[(size_t(y) * kSize + x) * 3], 255, 3);
+        for (int x = x0; x < x0 + w; ++x)
+            memset(&rgb[(size_t(y) * kSize + x) * 3], 255, 3);
 }
 
 } // namespace

@@ -31,16 +31,15 @@ int main(int argc, char** argv) {
     std::vector<uint8_t> rgba(size_t(kSize) * kSize * 4, 0);
     for (int y = 0; y < kSize; ++y) {
         for (int x = 0; x < kSize; ++x) {
-            const float s = (float(x) + 0.5f) / kSize * 2 - 1;     // -1 left .. 1 right
-            const float v = 1 - (float(y) + 0.5f) / kSize;         // 0 bottom .. 1 top
-            const float t = (v - 0.12f) / 0.86f;                   // along the blade
+            const float s = (float(x) + 0.5f) / kSize * 2 - 1; // -1 left .. 1 right
+            const float v = 1 - (float(y) + 0.5f) / kSize;     // 0 bottom .. 1 top
+            const float t = (v - 0.12f) / 0.86f;               // along the blade
             const float w = halfWidth(t);
             // Coverage of the blade, softened over about a pixel at the edge.
             float cover = std::clamp((w - std::fabs(s)) / pixel + 0.5f, 0.0f, 1.0f);
             // The stem: a short, slightly thinner continuation of the midrib below the blade.
-            const float stem = v < 0.2f ? std::clamp((0.025f - std::fabs(s)) / pixel + 0.5f, 0.0f,
-                                                     1.0f)
-                                        : 0.0f;
+            const float stem =
+                v < 0.2f ? std::clamp((0.025f - std::fabs(s)) / pixel + 0.5f, 0.0f, 1.0f) : 0.0f;
             const float alpha = std::max(cover, stem * (v > 0.02f ? 1.0f : 0.0f));
             if (alpha <= 0) continue;
 

@@ -11,15 +11,15 @@
 #endif
 
 static_assert(texgl::TEXTURE_2D == GL_TEXTURE_2D && texgl::RGB == GL_RGB &&
-              texgl::RGBA == GL_RGBA && texgl::UNSIGNED_BYTE == GL_UNSIGNED_BYTE &&
-              texgl::BITMAP == GL_BITMAP && texgl::LUMINANCE_ALPHA == GL_LUMINANCE_ALPHA &&
-              texgl::UNPACK_ALIGNMENT == GL_UNPACK_ALIGNMENT &&
-              texgl::TEXTURE_WRAP_T == GL_TEXTURE_WRAP_T &&
-              texgl::TEXTURE_MIN_FILTER == GL_TEXTURE_MIN_FILTER &&
-              texgl::LINEAR_MIPMAP_LINEAR == GL_LINEAR_MIPMAP_LINEAR &&
-              texgl::REPEAT == GL_REPEAT && texgl::CLAMP_TO_EDGE == GL_CLAMP_TO_EDGE &&
-              texgl::TEXTURE_CUBE_MAP_ARB == GL_TEXTURE_CUBE_MAP_ARB &&
-              texgl::TEXTURE_CUBE_MAP_POSITIVE_X_ARB == GL_TEXTURE_CUBE_MAP_POSITIVE_X_ARB,
+                  texgl::RGBA == GL_RGBA && texgl::UNSIGNED_BYTE == GL_UNSIGNED_BYTE &&
+                  texgl::BITMAP == GL_BITMAP && texgl::LUMINANCE_ALPHA == GL_LUMINANCE_ALPHA &&
+                  texgl::UNPACK_ALIGNMENT == GL_UNPACK_ALIGNMENT &&
+                  texgl::TEXTURE_WRAP_T == GL_TEXTURE_WRAP_T &&
+                  texgl::TEXTURE_MIN_FILTER == GL_TEXTURE_MIN_FILTER &&
+                  texgl::LINEAR_MIPMAP_LINEAR == GL_LINEAR_MIPMAP_LINEAR &&
+                  texgl::REPEAT == GL_REPEAT && texgl::CLAMP_TO_EDGE == GL_CLAMP_TO_EDGE &&
+                  texgl::TEXTURE_CUBE_MAP_ARB == GL_TEXTURE_CUBE_MAP_ARB &&
+                  texgl::TEXTURE_CUBE_MAP_POSITIVE_X_ARB == GL_TEXTURE_CUBE_MAP_POSITIVE_X_ARB,
               "texture enumerants differ from the OpenGL headers");
 
 namespace {

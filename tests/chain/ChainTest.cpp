@@ -116,7 +116,8 @@ struct Counted : Item {
 TEST(Chain, DeleteAllDestroysMembersOfDerivedTypes) {
     int destroyed = 0;
     Chain chain;
-    for (int i = 0; i < 3; ++i) chain.append(new Counted(&destroyed));
+    for (int i = 0; i < 3; ++i)
+        chain.append(new Counted(&destroyed));
     chain.deleteAll();
     EXPECT_EQ(destroyed, 3);
     EXPECT_EQ(chain.count(), 0);

@@ -51,7 +51,8 @@ struct Bmp {
         put16(b, 1);
         put16(b, bits);
         put32(b, compression);
-        for (int i = 0; i < 3; ++i) put32(b, 0); // image size, resolution
+        for (int i = 0; i < 3; ++i)
+            put32(b, 0); // image size, resolution
         put32(b, coloursUsed);
         put32(b, 0);
         b.resize(headers, 0);

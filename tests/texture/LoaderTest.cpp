@@ -25,8 +25,8 @@ Bmp paletted8(Bytes rows, uint32_t entries = 4) {
     b.bits = 8;
     b.coloursUsed = entries;
     for (uint32_t i = 0; i < entries; ++i)
-        b.palette.insert(b.palette.end(), {uint8_t(10 + 30 * i), uint8_t(20 + 30 * i),
-                                           uint8_t(30 + 30 * i), 0});
+        b.palette.insert(b.palette.end(),
+                         {uint8_t(10 + 30 * i), uint8_t(20 + 30 * i), uint8_t(30 + 30 * i), 0});
     b.data = std::move(rows);
     return b;
 }
@@ -66,7 +66,9 @@ std::vector<Failure> failures() {
 
     return {
         {"BmpMissing", "missing.bmp", {}, "Texture::LoadBMP(%s): I Couldn't Open file\n", false},
-        {"BmpOneByte", "a.bmp", {'B'},
+        {"BmpOneByte",
+         "a.bmp",
+         {'B'},
          "Texture::LoadBMP(%s): I Couldn't Read The Bitmap Signature.  This Bitmap Is Probably "
          "Corrupt\n"},
         {"BmpWrongId", "a.bmp", Bytes{'M', 'B', 0, 0},
@@ -89,8 +91,7 @@ std::vector<Failure> failures() {
         {"BmpSizeWrapsAround", "a.bmp",
          with<Bmp>(good24, [](Bmp& b) { b.width = b.height = 65536; }),
          "Texture::LoadBMP(%s): I Couldnt Allocate Memory To Load The Image\n"},
-        {"BmpHugeSize", "a.bmp",
-         with<Bmp>(good24, [](Bmp& b) { b.width = b.height = INT_MAX; }),
+        {"BmpHugeSize", "a.bmp", with<Bmp>(good24, [](Bmp& b) { b.width = b.height = INT_MAX; }),
          "Texture::LoadBMP(%s): I Couldnt Allocate Memory To Load The Image\n"},
         {"BmpPixelsInsideHeader", "a.bmp", with<Bmp>(good24, [](Bmp& b) { b.dataOffset = 20; }),
          "Texture::LoadBMP(%s): There Was An Error Seeking To The Image Data\n"},
@@ -151,14 +152,19 @@ std::vector<Failure> failures() {
                        t.colourMap = {1, 2};
                    }),
          "Texture::LoadTGA(%s): colormap entries of 8 bits are not supported\n"},
-        {"TgaIndexPastMap", "a.tga", with<Tga>(mapped, [](Tga& t) { t.data = {1, 2}; }),
+        {"TgaIndexPastMap", "a.tga",
+         with<Tga>(mapped,
+                   [](Tga& t) {
+                       t.data = {1, 2};
+                   }),
          "Texture::LoadTGA(%s): colormap index 2 is past the end of the colormap\n"},
         {"TgaGreyByteMissing", "a.tga", truncated(grey.bytes(), 18 + 1),
          "Texture::LoadTGA(%s): error in reading this TGA\n"},
         {"TgaRowShort", "a.tga", truncated(rgb.bytes(), 18 + 6 + 5),
          "Texture::LoadTGA(%s): couldnt read texture row\n"},
 
-        {"UnknownExtension", "font.png", Bytes{1}, "Attempted to load an unknown texture extension png\n"},
+        {"UnknownExtension", "font.png", Bytes{1},
+         "Attempted to load an unknown texture extension png\n"},
         {"NoExtension", "font", Bytes{1}, "Attempted to load an unknown texture extension \n"},
     };
 }
@@ -219,8 +225,8 @@ std::vector<Good> goodFiles() {
     p1.data = {0b10101010, 0b11000000, 0, 0};
     Bytes p1Pixels;
     for (int bit : {1, 0, 1, 0, 1, 0, 1, 0, 1, 1})
-        p1Pixels.insert(p1Pixels.end(), {uint8_t(1 + 3 * bit), uint8_t(2 + 3 * bit),
-                                         uint8_t(3 + 3 * bit)});
+        p1Pixels.insert(p1Pixels.end(),
+                        {uint8_t(1 + 3 * bit), uint8_t(2 + 3 * bit), uint8_t(3 + 3 * bit)});
 
     // Only the first 256 of 300 entries can be used; the rest is skipped.
     Bmp many;
@@ -287,7 +293,12 @@ std::vector<Good> goodFiles() {
         {"Bmp24BottomUp", "a.bmp", bottomUp.bytes(), 3, 2, 3, rgb3x2},
         {"Bmp24TopDown", "a.bmp", topDown.bytes(), 3, 2, 3, rgb3x2},
         {"ExtensionIgnoresCase", "font.BMP", bottomUp.bytes(), 3, 2, 3, rgb3x2},
-        {"Bmp8Paletted", "a.bmp", p8.bytes(), 3, 2, 3,
+        {"Bmp8Paletted",
+         "a.bmp",
+         p8.bytes(),
+         3,
+         2,
+         3,
          {30, 20, 10, 60, 50, 40, 90, 80, 70, 120, 110, 100, 90, 80, 70, 60, 50, 40}},
         {"Bmp4Paletted", "a.bmp", p4.bytes(), 3, 1, 3, {45, 30, 15, 3, 2, 1, 24, 16, 8}},
         {"Bmp1BitPaletteFromOffset", "a.bmp", p1.bytes(), 10, 1, 3, p1Pixels},
@@ -298,7 +309,12 @@ std::vector<Good> goodFiles() {
         {"Tga32", "a.tga", tga32.bytes(), 1, 2, 4, {4, 5, 6, 88, 1, 2, 3, 99}},
         {"Tga8Grey", "a.tga", tgaGrey.bytes(), 2, 1, 3, {7, 7, 7, 200, 200, 200}},
         {"Tga8Mapped", "a.tga", tgaMapped.bytes(), 3, 1, 3, {4, 5, 6, 1, 2, 3, 4, 5, 6}},
-        {"Tga8Mapped16BitEntries", "a.tga", tgaMapped16.bytes(), 3, 1, 3,
+        {"Tga8Mapped16BitEntries",
+         "a.tga",
+         tgaMapped16.bytes(),
+         3,
+         1,
+         3,
          {132, 0, 0, 0, 0, 255, 132, 0, 0}},
         {"TgaColourMapIgnored", "a.tga", tgaMapIgnored.bytes(), 2, 2, 3, tgaRows},
     };

@@ -50,8 +50,8 @@ private:
                         unsigned format, unsigned type, const void* pixels) {
         Image image{target, level, components, width, height, 0, format, type, {}};
         if (pixels) {
-            size_t size = size_t(width) * height * texFormatComponents(format) *
-                          texTypeBits(type) / 8;
+            size_t size =
+                size_t(width) * height * texFormatComponents(format) * texTypeBits(type) / 8;
             auto p = static_cast<const uint8_t*>(pixels);
             image.pixels.assign(p, p + size);
         }
@@ -114,7 +114,8 @@ TEST_F(Upload, BorderWithoutMipmapsGrowsTheTextureByTwo) {
     EXPECT_EQ(i.height, 3);
     EXPECT_EQ(i.border, 1);
     Bytes expected(4 * 3 * 3, 0);
-    for (int k = 0; k < 6; ++k) expected[15 + k] = uint8_t(k + 1);
+    for (int k = 0; k < 6; ++k)
+        expected[15 + k] = uint8_t(k + 1);
     EXPECT_EQ(i.pixels, expected);
     EXPECT_EQ(gl.params[texgl::TEXTURE_MIN_FILTER], int(texgl::LINEAR));
 }
@@ -168,7 +169,8 @@ TEST_F(Upload, CreateFromMemoryGathersStridedPixels) {
         texture.createFromMemory(2, 2, texgl::RGB, texgl::UNSIGNED_BYTE, memory.data(), 4, 10));
     ASSERT_EQ(gl.mipmaps.size(), 1u);
     EXPECT_EQ(gl.mipmaps[0].pixels, (Bytes{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
-    EXPECT_FALSE(texture.createFromMemory(2, 2, 0x1234, texgl::UNSIGNED_BYTE, memory.data(), 4, 10));
+    EXPECT_FALSE(
+        texture.createFromMemory(2, 2, 0x1234, texgl::UNSIGNED_BYTE, memory.data(), 4, 10));
 }
 
 TEST_F(Upload, CreateEmptyAndSettings) {
@@ -187,9 +189,11 @@ TEST_F(Upload, CreateEmptyAndSettings) {
 
 TEST_F(Upload, CubeMapNeedsTheExtensionAndSixGoodFaces) {
     std::vector<std::string> files;
-    for (int i = 0; i < 6; ++i) files.push_back(bmp2x1("face" + std::to_string(i) + ".bmp"));
+    for (int i = 0; i < 6; ++i)
+        files.push_back(bmp2x1("face" + std::to_string(i) + ".bmp"));
     const char* names[7];
-    for (int i = 0; i < 6; ++i) names[i] = files[i].c_str();
+    for (int i = 0; i < 6; ++i)
+        names[i] = files[i].c_str();
     names[6] = "sky";
     Texture texture;
     EXPECT_FALSE(texture.loadCubeMap(names, true, -1));
@@ -230,7 +234,8 @@ TEST_F(Upload, MipmapChainHalvesDownToOneByOne) {
     EXPECT_EQ(gl.images[2].width, 1);
     EXPECT_EQ(gl.images[2].height, 1);
     EXPECT_EQ(gl.images[2].pixels, (Bytes{56}));
-    for (int level = 0; level < 3; ++level) EXPECT_EQ(gl.images[level].level, level);
+    for (int level = 0; level < 3; ++level)
+        EXPECT_EQ(gl.images[level].level, level);
 }
 
 TEST_F(Upload, MipmapChainOfATallPictureEndsAtOneByOne) {
@@ -271,9 +276,9 @@ TEST(Headless, LoadReadsAndChecksButUploadsNothing) {
     EXPECT_EQ(texture.texName, 0u);
     EXPECT_EQ(texture.getWidth(), 2);
     EXPECT_STREQ(texture.getFileName(), good.substr(0, 64).c_str());
-    EXPECT_EQ(messagesOf([&] { EXPECT_FALSE(texture.load(bad.c_str(), true, -1, false)); }),
-              withFile("Texture::LoadBMP(%s): The Bits Per Pixel Is 16, An Unsupported Value.\n",
-                       bad));
+    EXPECT_EQ(
+        messagesOf([&] { EXPECT_FALSE(texture.load(bad.c_str(), true, -1, false)); }),
+        withFile("Texture::LoadBMP(%s): The Bits Per Pixel Is 16, An Unsupported Value.\n", bad));
     texture.bind(); // nothing to bind to, and no crash
 }
 
