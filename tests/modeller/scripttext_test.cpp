@@ -1,0 +1,153 @@
+// The script text store: loading, saving and what a failed save leaves behind.
+#include "Capture.h"
+#include "TempDir.h"
+
+#include "modeller/ScriptText.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+namespace {
+
+class ScriptTextTest : public ::testing::Test {
+protected:
+    void TearDown() override { scriptWndSetText(kScriptInitialText); }
+
+    static std::string text() {
+        int32_t size = 0;
+        std::unique_ptr<char[]> copy = scriptWndGetText(&size);
+        EXPECT_EQ(size, static_cast<int32_t>(strlen(copy.get()) + 1));
+        return copy.get();
+    }
+    size_t filesInDir() const {
+        size_t n = 0;
+        for (auto& entry : std::filesystem::directory_iterator(dir.path())) {
+            (void)entry;
+            ++n;
+        }
+        return n;
+    }
+
+    TempDir dir;
+    ConsoleCapture console;
+};
+
+TEST_F(ScriptTextTest, StartsWithTheEditorsInitialText) {
+    EXPECT_EQ(text(), "//code goes here\r\n");
+}
+
+TEST_F(ScriptTextTest, SaveWritesTheTerminatorAndLoadStopsAtIt) {
+    const std::string path = dir.file("a.script");
+    scriptWndSetText("void main() { }\r\n");
+    ASSERT_TRUE(scriptWndSave(path.c_str()));
+    EXPECT_EQ(TempDir::read(path), std::string("void main() { }\r\n\0", 18));
+    scriptWndSetText("other");
+    ASSERT_TRUE(loadScript(path.c_str()));
+    EXPECT_EQ(text(), "void main() { }\r\n");
+    EXPECT_EQ(filesInDir(), 1u);
+    EXPECT_EQ(console.take(), "");
+}
+
+TEST_F(ScriptTextTest, EmptyTextSavesOneZeroByteAndLoadsBack) {
+    const std::string path = dir.file("empty.script");
+    scriptWndSetText("");
+    ASSERT_TRUE(scriptWndSave(path.c_str()));
+    EXPECT_EQ(TempDir::read(path), std::string(1, '\0'));
+    scriptWndSetText("x");
+    EXPECT_TRUE(loadScript(path.c_str()));
+    EXPECT_EQ(text(), "");
+}
+
+TEST_F(ScriptTextTest, LoadFailuresKeepTheText) {
+    scriptWndSetText("kept");
+    EXPECT_FALSE(loadScript(dir.file("missing.script").c_str()));
+    EXPECT_EQ(console.take(), "loadScript - fopen failed\n");
+    const std::string zero = dir.file("zero.script");
+    TempDir::write(zero, "");
+    EXPECT_FALSE(loadScript(zero.c_str()));
+    EXPECT_EQ(console.take(), "loadScript - fread failed\n");
+    EXPECT_FALSE(loadScript(dir.path().c_str())); // a directory cannot be read
+    EXPECT_NE(console.take(), "");
+    EXPECT_EQ(text(), "kept");
+}
+
+TEST_F(ScriptTextTest, LoadKeepsTheBytesAsTheyAre) {
+    const std::string path = dir.file("bytes.script");
+    TempDir::write(path, "a\r\nb\tc\n\xff");
+    ASSERT_TRUE(loadScript(path.c_str()));
+    EXPECT_EQ(text(), "a\r\nb\tc\n\xff");
+}
+
+TEST_F(ScriptTextTest, SaveIntoAMissingDirectoryFails) {
+    scriptWndSetText("text");
+    EXPECT_FALSE(scriptWndSave(dir.file("no/such/dir.script").c_str()));
+    EXPECT_EQ(console.take(), "scriptWndSave - fopen failed\n");
+}
+
+TEST_F(ScriptTextTest, FailedWriteKeepsTheOldFile) {
+    const std::string path = dir.file("keep.script");
+    TempDir::write(path, "old script");
+    chmod(path.c_str(), 0640);
+    // A file-size limit makes the write itself fail, after the file was created.
+    struct rlimit old;
+    getrlimit(RLIMIT_FSIZE, &old);
+    struct rlimit small = old;
+    small.rlim_cur = 16;
+    auto previous = signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    scriptWndSetText(std::string(4000, 'x').c_str());
+    const bool saved = scriptWndSave(path.c_str());
+    setrlimit(RLIMIT_FSIZE, &old);
+    signal(SIGXFSZ, previous);
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(console.take(), "scriptWndSave - fwrite failed\n");
+    EXPECT_EQ(TempDir::read(path), "old script");
+    EXPECT_EQ(filesInDir(), 1u); // no temporary file left behind
+    // A save that succeeds replaces the file and keeps its permissions.
+    scriptWndSetText("new");
+    ASSERT_TRUE(scriptWndSave(path.c_str()));
+    EXPECT_EQ(TempDir::read(path), std::string("new\0", 4));
+    struct stat st;
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+TEST_F(ScriptTextTest, SaveThroughALinkReplacesTheTarget) {
+    const std::string target = dir.file("target.script"), link = dir.file("link.script");
+    TempDir::write(target, "old");
+    std::filesystem::create_symlink(target, link);
+    scriptWndSetText("new");
+    ASSERT_TRUE(scriptWndSave(link.c_str()));
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(TempDir::read(target), std::string("new\0", 4));
+}
+
+class FakeEditor : public ScriptTextView {
+public:
+    std::string text() const override { return shown; }
+    void setText(const char* text) override { shown = text; }
+    void show(int mode) override { lastShow = mode; }
+    std::string shown;
+    int lastShow = -1;
+};
+
+TEST_F(ScriptTextTest, AnAttachedEditorHoldsTheText) {
+    scriptWndSetText("before");
+    FakeEditor editor;
+    scriptTextAttachView(&editor);
+    EXPECT_EQ(editor.shown, "before");
+    editor.shown = "typed";
+    EXPECT_EQ(text(), "typed");
+    scriptWndSetText("loaded");
+    EXPECT_EQ(editor.shown, "loaded");
+    scriptWndShow(1);
+    EXPECT_EQ(editor.lastShow, 1);
+    scriptTextAttachView(nullptr);
+    EXPECT_EQ(text(), "loaded");
+}
+
+} // namespace
