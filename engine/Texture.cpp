@@ -211,7 +211,10 @@ bool Texture::load(const char* name, bool mipmap, int format, bool border) {
     }
     TextureUploader* u = gUploader;
     if (u) createTexture(mipmap);
-    if (format == -1) format = int(components == 4 ? texgl::RGBA : texgl::RGB);
+    // A format with more bytes per pixel than the file gave would make the library read past the
+    // pixels, so the file's own format is used instead.
+    if (format == -1 || texFormatComponents(unsigned(format)) > components)
+        format = int(components == 4 ? texgl::RGBA : texgl::RGB);
     if (mipmap) {
         if (u)
             u->build2DMipmaps(texgl::TEXTURE_2D, components, width, height, unsigned(format),

@@ -102,6 +102,14 @@ TEST_F(Upload, MipmappedLoadTakesItsFormatFromTheFile) {
     EXPECT_EQ(gl.mipmaps.back().format, texgl::RGB);
 }
 
+TEST_F(Upload, FormatWiderThanTheFileFallsBackToTheFilesFormat) {
+    Texture texture;
+    ASSERT_TRUE(texture.load(bmp2x1().c_str(), true, int(texgl::RGBA), false));
+    EXPECT_EQ(gl.mipmaps.back().format, texgl::RGB);
+    ASSERT_TRUE(texture.load(bmp2x1().c_str(), true, int(texgl::LUMINANCE), false));
+    EXPECT_EQ(gl.mipmaps.back().format, texgl::LUMINANCE);
+}
+
 TEST_F(Upload, BorderWithoutMipmapsGrowsTheTextureByTwo) {
     Texture texture;
     ASSERT_TRUE(texture.load(bmp2x1().c_str(), false, -1, true));
