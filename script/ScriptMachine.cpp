@@ -53,6 +53,16 @@ inline int32_t asWord(float f) { return std::bit_cast<int32_t>(f); }
 inline int32_t divI(int32_t a, int32_t b) { return b == -1 ? wrap(0u - uw(a)) : a / b; }
 inline int32_t modI(int32_t a, int32_t b) { return b == -1 ? 0 : a % b; }
 
+// Result slots and most frames are a word or two: not worth a call to memset.
+inline void zeroWords(int32_t* words, int64_t count) {
+    if (count <= 2) {
+        if (count > 0) words[0] = 0;
+        if (count > 1) words[1] = 0;
+    } else {
+        std::memset(words, 0, sizeof(int32_t) * count);
+    }
+}
+
 } // namespace
 
 // X(opcode, result from a and b, whether b == 0 must end the run)
@@ -85,6 +95,14 @@ inline int32_t modI(int32_t a, int32_t b) { return b == -1 ? 0 : a % b; }
     X(OP_L_F, asFloat(a) < asFloat(b), 0)                                                          \
     X(OP_GE_F, asFloat(a) >= asFloat(b), 0)                                                        \
     X(OP_LE_F, asFloat(a) <= asFloat(b), 0)
+
+#define FW_VM_INT_COMPARES(X)                                                                      \
+    X(OP_G_I, a > b, 0)                                                                            \
+    X(OP_L_I, a < b, 0)                                                                            \
+    X(OP_GE_I, a >= b, 0)                                                                          \
+    X(OP_LE_I, a <= b, 0)                                                                          \
+    X(OP_EQ_I, a == b, 0)                                                                          \
+    X(OP_NE_I, a != b, 0)
 
 namespace {
 
@@ -123,6 +141,7 @@ enum FastOp : int32_t {
     F_NOP,                 // a = length; ADD_SP 0 and the counted forms with a count <= 0
     F_CALL_SCRIPT,         // C f, CALL of a known script function: a = codeOfs, b = locals
     F_CALL_NATIVE,         // C f, CALL of a known native: a = native index
+    F_CALL_NATIVE_SP,      // the same followed by ADD_SP b (b < 0)
     F_ADD_SP2,             // ADD_SP a, ADD_SP b
     F_SP_P,                // ADD_SP a (a < 0), P b
     F_R_P,                 // R a, P b
@@ -135,7 +154,8 @@ enum FastOp : int32_t {
         F_RC_##name,  /* R a, C b, X     */                                                        \
         F_RR_##name,  /* R a, R b, X     */                                                        \
         F_RCP_##name, /* R a, C b, X, P c */                                                       \
-        F_RRP_##name, /* R a, R b, X, P c */
+        F_RRP_##name, /* R a, R b, X, P c */                                                       \
+        F_XP_##name,  /* X, P a          */
     FW_VM_BINOPS(FW_VM_FUSED_ENUM)
 #undef FW_VM_FUSED_ENUM
 #define FW_VM_BRANCH_ENUM(name, expr, zeroCheck)                                                   \
@@ -146,6 +166,12 @@ enum FastOp : int32_t {
         F_RRJZ_##name, /* R a, R b, X, JUMP_ZERO to c */
     FW_VM_COMPARES(FW_VM_BRANCH_ENUM)
 #undef FW_VM_BRANCH_ENUM
+    // The step of a counted loop: R a, C b, ADD_I, P a, JUMP to c, where c holds an
+    // RCJZ or RRJZ entry of that comparison (the loop's condition), which is done too.
+    // IC: the condition compares the stepped local itself with a constant.
+#define FW_VM_LOOP_ENUM(name, expr, zeroCheck) F_LOOP_RC_##name, F_LOOP_RR_##name, F_LOOP_IC_##name,
+    FW_VM_INT_COMPARES(FW_VM_LOOP_ENUM)
+#undef FW_VM_LOOP_ENUM
     F_COUNT
 };
 
@@ -572,7 +598,7 @@ void ScriptMachine::translate() {
                 return F_SLOW;
             }
         };
-        enum { kC, kR, kRC, kRR, kRCP, kRRP };
+        enum { kC, kR, kRC, kRR, kRCP, kRRP, kXP };
         enum { kJZ, kCJZ, kRJZ, kRCJZ, kRRJZ };
 
         if (op == PUSH_REL && (op1 == PUSH_CONST || op1 == PUSH_REL)) {
@@ -616,7 +642,9 @@ void ScriptMachine::translate() {
                 int64_t native = -1 - static_cast<int64_t>(a);
                 if (a < 0 && native < static_cast<int64_t>(fastNatives_.size()) &&
                     fastNatives_[native].callback != nullptr) {
-                    set(F_CALL_NATIVE, static_cast<int32_t>(native), 0, 0);
+                    int32_t drop = op2 == ADD_SP ? code.at(k + 1) : 0;
+                    set(drop < 0 ? F_CALL_NATIVE_SP : F_CALL_NATIVE, static_cast<int32_t>(native),
+                        drop, 0);
                     continue;
                 }
             }
@@ -640,6 +668,10 @@ void ScriptMachine::translate() {
                 set(fusedBranch(op, kJZ), 0, 0, t);
                 continue;
             }
+        }
+        if (isBinop(op) && op1 == POP_REL) {
+            set(fused(op, kXP), code.at(j + 1), 0, 0);
+            continue;
         }
         if (op == ADD_SP && op1 == ADD_SP) {
             set(F_ADD_SP2, a, code.at(j + 1), 0);
@@ -685,6 +717,32 @@ void ScriptMachine::translate() {
             set(op, a, b, 0);
             break;
         }
+    }
+
+    // Loop steps, once every condition they may jump back to has its entry.
+    for (int64_t i = 0; i < size; ++i) {
+        FastInstr& in = fast_[i];
+        if ((in.op != F_RCP_ADD_I && in.op != F_RCP_SUB_I) || in.a != in.c ||
+            !code.is(i + 7, JUMP))
+            continue;
+        int64_t t = code.target(i + 8);
+        if (!code.inside(t)) continue;
+        int32_t loop = -1;
+        switch (fast_[t].op) {
+#define FW_VM_LOOP_CASE(name, expr, zeroCheck)                                                     \
+    case F_RCJZ_##name:                                                                            \
+        loop = fast_[t].a == in.a ? F_LOOP_IC_##name : F_LOOP_RC_##name;                           \
+        break;                                                                                     \
+    case F_RRJZ_##name:                                                                            \
+        loop = F_LOOP_RR_##name;                                                                   \
+        break;
+            FW_VM_INT_COMPARES(FW_VM_LOOP_CASE)
+#undef FW_VM_LOOP_CASE
+        }
+        if (loop < 0) continue;
+        // Subtracting c is adding its wrapped negation.
+        int32_t step = in.op == F_RCP_SUB_I ? wrap(0u - uw(in.b)) : in.b;
+        in = FastInstr{loop, in.a, step, static_cast<int32_t>(t)};
     }
 }
 
@@ -755,16 +813,21 @@ void ScriptMachine::execute() {
 #define FW_VM_LABEL(name, operands) &&L_##name,
         FW_OPCODES(FW_VM_LABEL)
 #undef FW_VM_LABEL
-        &&L_F_SLOW, &&L_F_NOP, &&L_F_CALL_SCRIPT, &&L_F_CALL_NATIVE, &&L_F_ADD_SP2, &&L_F_SP_P,
+        &&L_F_SLOW, &&L_F_NOP, &&L_F_CALL_SCRIPT, &&L_F_CALL_NATIVE, &&L_F_CALL_NATIVE_SP,
+        &&L_F_ADD_SP2, &&L_F_SP_P,
         &&L_F_R_P, &&L_F_C_P, &&L_F_P_RET, &&L_F_STR_MOVE,
 #define FW_VM_LABEL(name, expr, zeroCheck)                                                         \
     &&L_F_C_##name, &&L_F_R_##name, &&L_F_RC_##name, &&L_F_RR_##name, &&L_F_RCP_##name,            \
-        &&L_F_RRP_##name,
+        &&L_F_RRP_##name, &&L_F_XP_##name,
         FW_VM_BINOPS(FW_VM_LABEL)
 #undef FW_VM_LABEL
 #define FW_VM_LABEL(name, expr, zeroCheck)                                                         \
     &&L_F_JZ_##name, &&L_F_CJZ_##name, &&L_F_RJZ_##name, &&L_F_RCJZ_##name, &&L_F_RRJZ_##name,
         FW_VM_COMPARES(FW_VM_LABEL)
+#undef FW_VM_LABEL
+#define FW_VM_LABEL(name, expr, zeroCheck)                                                         \
+    &&L_F_LOOP_RC_##name, &&L_F_LOOP_RR_##name, &&L_F_LOOP_IC_##name,
+        FW_VM_INT_COMPARES(FW_VM_LABEL)
 #undef FW_VM_LABEL
     };
 #endif
@@ -863,7 +926,7 @@ dispatch:
         int64_t d = pc->a;
         if (d > 0) {
             if (n + d > cap) SLOW();
-            std::memset(stk + n, 0, sizeof(int32_t) * d);
+            zeroWords(stk + n, d);
             n += d;
         } else {
             n = std::max<int64_t>(n + d, 0);
@@ -891,7 +954,7 @@ dispatch:
             stk[n] = static_cast<int32_t>(fp + 1);
             fp = n;
             ++n;
-            std::memset(stk + n, 0, sizeof(int32_t) * fn.localSize);
+            zeroWords(stk + n, fn.localSize);
             n += fn.localSize;
             pc = code + fn.codeOfs;
             DISPATCH();
@@ -966,7 +1029,7 @@ dispatch:
         stk[n + 1] = static_cast<int32_t>(fp + 1);
         fp = n + 1;
         n += 2;
-        std::memset(stk + n, 0, sizeof(int32_t) * locals);
+        zeroWords(stk + n, locals);
         n += locals;
         pc = code + pc->a;
         DISPATCH();
@@ -977,11 +1040,27 @@ dispatch:
         pc += 3;
         goto native_call;
     }
+    CASE(F_CALL_NATIVE_SP) { // PUSH_CONST f, CALL, ADD_SP d
+        if (n >= cap) SLOW();
+        {
+            const FastNative& native = natives[pc->a];
+            stack_.size = static_cast<int32_t>(n);
+            iface_.attach(program_, globals_, &stack_, pc->a, &native.signature);
+            native.callback(&iface_);
+        }
+        stk = stack_.words;
+        n = std::max<int64_t>(static_cast<int64_t>(stack_.size) + pc->b, 0);
+        cap = std::min(stack_.capacity, stackCap_);
+        gw = globals_ != nullptr ? globals_->words() : nullptr;
+        gcount = globals_ != nullptr ? static_cast<uint32_t>(globals_->count()) : 0u;
+        pc += 5;
+        DISPATCH();
+    }
     CASE(F_ADD_SP2) {
         int64_t d = pc->a;
         if (d > 0) {
             if (n + d > cap) SLOW();
-            std::memset(stk + n, 0, sizeof(int32_t) * d);
+            zeroWords(stk + n, d);
             n += d;
         } else {
             n = std::max<int64_t>(n + d, 0);
@@ -989,7 +1068,7 @@ dispatch:
         d = pc->b;
         if (d > 0) {
             if (n + d > cap) SLOW_AT(2);
-            std::memset(stk + n, 0, sizeof(int32_t) * d);
+            zeroWords(stk + n, d);
             n += d;
         } else {
             n = std::max<int64_t>(n + d, 0);
@@ -1084,6 +1163,14 @@ dispatch:
         stk[to] = eval_##name(stk[x], stk[y]);                                                     \
         pc += 7;                                                                                   \
         DISPATCH();                                                                                \
+    }                                                                                              \
+    CASE(F_XP_##name) {                                                                            \
+        int64_t to = fp + pc->a;                                                                   \
+        if (n < 2 || !INSIDE(to, n - 2) || (zeroCheck && stk[n - 1] == 0)) SLOW();                \
+        stk[to] = eval_##name(stk[n - 2], stk[n - 1]);                                             \
+        n -= 2;                                                                                    \
+        pc += 3;                                                                                   \
+        DISPATCH();                                                                                \
     }
     FW_VM_BINOPS(FW_VM_FAST_FUSED)
 #undef FW_VM_FAST_FUSED
@@ -1123,6 +1210,41 @@ dispatch:
     }
     FW_VM_COMPARES(FW_VM_FAST_BRANCH)
 #undef FW_VM_FAST_BRANCH
+
+    // The step, the jump back, and the condition the jump lands on. Should the condition
+    // need anything unusual, its own entry does it.
+#define FW_VM_FAST_LOOP(name, expr, zeroCheck)                                                     \
+    CASE(F_LOOP_RC_##name) {                                                                       \
+        int64_t at = fp + pc->a;                                                                   \
+        if (!INSIDE(at, n) || n + 2 > cap) SLOW();                                                 \
+        stk[at] = wrap(uw(stk[at]) + uw(pc->b));                                                   \
+        pc = code + pc->c;                                                                         \
+        int64_t x = fp + pc->a;                                                                    \
+        if (!INSIDE(x, n)) DISPATCH();                                                             \
+        pc = eval_##name(stk[x], pc->b) ? pc + 7 : code + pc->c;                                   \
+        DISPATCH();                                                                                \
+    }                                                                                              \
+    CASE(F_LOOP_RR_##name) {                                                                       \
+        int64_t at = fp + pc->a;                                                                   \
+        if (!INSIDE(at, n) || n + 2 > cap) SLOW();                                                 \
+        stk[at] = wrap(uw(stk[at]) + uw(pc->b));                                                   \
+        pc = code + pc->c;                                                                         \
+        int64_t x = fp + pc->a, y = fp + pc->b;                                                    \
+        if (!INSIDE(x, n) || !INSIDE(y, n)) DISPATCH();                                            \
+        pc = eval_##name(stk[x], stk[y]) ? pc + 7 : code + pc->c;                                  \
+        DISPATCH();                                                                                \
+    }                                                                                              \
+    CASE(F_LOOP_IC_##name) {                                                                       \
+        int64_t at = fp + pc->a;                                                                   \
+        if (!INSIDE(at, n) || n + 2 > cap) SLOW();                                                 \
+        int32_t v = wrap(uw(stk[at]) + uw(pc->b));                                                 \
+        stk[at] = v;                                                                               \
+        pc = code + pc->c;                                                                         \
+        pc = eval_##name(v, pc->b) ? pc + 7 : code + pc->c;                                        \
+        DISPATCH();                                                                                \
+    }
+    FW_VM_INT_COMPARES(FW_VM_FAST_LOOP)
+#undef FW_VM_FAST_LOOP
 
 #if !FW_VM_COMPUTED_GOTO
     default:
