@@ -241,11 +241,14 @@ bool ScriptMachine::startCall(int32_t function, int32_t argc, const int32_t* arg
     bp_ = 0;
     ip_ = -1;
     if (!reserve(resultWords + paramWords)) return false;
-    int32_t* area = stack_.words + stack_.size;
-    std::memset(area, 0, sizeof(int32_t) * (resultWords + paramWords));
-    if (argv != nullptr && argc > 0)
-        std::memcpy(area + resultWords, argv, sizeof(int32_t) * std::min<int64_t>(argc, paramWords));
-    stack_.size += static_cast<int32_t>(resultWords + paramWords);
+    if (resultWords + paramWords > 0) {
+        int32_t* area = stack_.words + stack_.size;
+        std::memset(area, 0, sizeof(int32_t) * (resultWords + paramWords));
+        if (argv != nullptr && argc > 0)
+            std::memcpy(area + resultWords, argv,
+                        sizeof(int32_t) * std::min<int64_t>(argc, paramWords));
+        stack_.size += static_cast<int32_t>(resultWords + paramWords);
+    }
     return call(function);
 }
 
