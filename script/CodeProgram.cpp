@@ -73,7 +73,8 @@ void CodeBlock::listing() const {
 // Types
 
 TypeId CodeProgram::typeByName(const char* name) const {
-    if (!name || !*name) return PT_INVALID;
+    if (!name) return PT_INVALID;
+    // Row 0's empty name is no type name.
     for (TypeId id = PT_VOID; id < PT_STRUCT_BASE; ++id)
         if (std::strcmp(kBuiltinTypes[id].name, name) == 0) return id;
     for (size_t i = 0; i < structures.size(); ++i)

@@ -95,8 +95,8 @@ public:
     int32_t word(int32_t index) const;
     // Ignored outside the block.
     void set(int32_t index, int32_t word);
-    // Moves words middle..end-1 in front of first..middle-1. False when the temporary
-    // buffer cannot be had or the bounds are not first <= middle <= end <= size.
+    // Moves words middle..end-1 in front of first..middle-1, in place. False only when
+    // the bounds are not 0 <= first <= middle <= end <= size.
     bool rotate(int32_t first, int32_t middle, int32_t end);
     void clear() { words_.clear(); }
     const int32_t* data() const { return words_.data(); }

@@ -17,24 +17,24 @@
 
 #include <string>
 
-// What a name resolves to: a function (pushed as a constant) or a variable, with the
-// word offset of any selected fields.
-struct Label {
-    TypeId labelType = PT_INVALID;
-    int32_t location = 0;    // function id; variable offset; -1-k for predefined variable k
-    int32_t fieldOffset = 0; // sum of the selected fields' offsets
-    bool constant = false;   // a function name
-    bool write = false;      // store instead of load
-    bool frame = false;      // a parameter or a local
-    bool predef = false;     // a predefined (host) variable
-};
-
 class CCodeCompiler {
 public:
     // Nesting of expressions, statements, blocks and function types together. Deeper
     // input is reported rather than followed, so the parser's recursion stays bounded.
     static constexpr int kMaxNesting = 256;
     static constexpr size_t kMaxErrorText = 255;
+
+    // What a name resolves to: a function (pushed as a constant) or a variable, with the
+    // word offset of any selected fields.
+    struct Label {
+        TypeId labelType = PT_INVALID;
+        int32_t location = 0;    // function id; variable offset; -1-k for predefined variable k
+        int32_t fieldOffset = 0; // sum of the selected fields' offsets
+        bool constant = false;   // a function name
+        bool write = false;      // store instead of load
+        bool frame = false;      // a parameter or a local
+        bool predef = false;     // a predefined (host) variable
+    };
 
     CCodeCompiler() = default;
     CCodeCompiler(const CCodeCompiler&) = delete;
