@@ -28,14 +28,15 @@ float mcrandValue() { return static_cast<float>(rngSigned()); }
 
 namespace {
 
+// A read that fails leaves all-one bits; one that cannot even start leaves these zeros.
 int32_t argInt(ScriptInterface* s, int32_t i) {
-    int32_t value;
+    int32_t value = 0;
     s->getArgInt(i, &value);
     return value;
 }
 
 float argFloat(ScriptInterface* s, int32_t i) {
-    float value;
+    float value = 0;
     s->getArgFloat(i, &value);
     return value;
 }
@@ -78,7 +79,7 @@ void nativeCos(ScriptInterface* s) { s->setReturnFloat(mathCos(argFloat(s, 0)));
 void nativeSin(ScriptInterface* s) { s->setReturnFloat(mathSin(argFloat(s, 0))); }
 
 void nativeSetTexture(ScriptInterface* s) {
-    int32_t index;
+    int32_t index = -1;
     s->getArgString(0, &index);
     if (index == -1)
         return;

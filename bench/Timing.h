@@ -1,0 +1,48 @@
+// Side-by-side timing for the modeller benchmarks: the contenders run alternately, so
+// that both see the same machine state, and each reports its median.
+#pragma once
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+struct Contender {
+    const char* name;
+    std::function<void()> run;
+    std::vector<double> ms;
+
+    double median() const {
+        std::vector<double> sorted = ms;
+        std::sort(sorted.begin(), sorted.end());
+        return sorted.empty() ? 0 : sorted[sorted.size() / 2];
+    }
+};
+
+inline void timeAlternately(std::vector<Contender>& contenders, int rounds) {
+    for (Contender& c : contenders)
+        c.run(); // warm-up: caches, page faults, allocator
+    for (int r = 0; r < rounds; ++r) {
+        for (Contender& c : contenders) {
+            const auto start = std::chrono::steady_clock::now();
+            c.run();
+            const std::chrono::duration<double, std::milli> took =
+                std::chrono::steady_clock::now() - start;
+            c.ms.push_back(took.count());
+        }
+    }
+}
+
+inline void printTimes(const std::vector<Contender>& contenders) {
+    for (const Contender& c : contenders)
+        std::printf("  %-44s %9.3f ms (median of %zu)\n", c.name, c.median(), c.ms.size());
+}
+
+// Prints the ratio a/b against its limit and whether it holds; returns whether it does.
+inline bool checkRatio(const char* what, double a, double b, double limit) {
+    const double ratio = b > 0 ? a / b : 0;
+    const bool ok = ratio <= limit;
+    std::printf("  %-44s %9.3f (limit %.3f) %s\n", what, ratio, limit, ok ? "ok" : "TOO SLOW");
+    return ok;
+}

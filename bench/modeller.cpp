@@ -1,0 +1,149 @@
+// Modeller speed: (1) a script that fills the whole store through setRangeVtx and
+// BindRange against the same fill written in C++ over the same mesh functions (goal: at
+// most 3x); (2) one run of data/tree.script.
+#include "Timing.h"
+
+#include "engine/Console.h"
+#include "modeller/RandomGenerator.h"
+#include "modeller/ScriptRunner.h"
+#include "modeller/ScriptText.h"
+#include "modeller/TransformStack.h"
+#include "modeller/mesh.h"
+
+#include <cstdio>
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+// 256 rings of 256 vertices, every even ring stitched to the next: 65,536 vertices and
+// 65,536 triangles, both stores exactly full.
+constexpr char kFillScript[] = R"(
+void main() {
+    int ring;
+    int i;
+    int r;
+    int previous;
+    for (ring = 0; ring < 256; ring = ring + 1;) {
+        r = vertexRangeAlloc(256);
+        for (i = 0; i < 256; i = i + 1;)
+            setRangeVtx(r, i, itof(i), itof(ring), 0.5, itof(i) * 0.00390625,
+                        itof(ring) * 0.00390625);
+        if (ring % 2 == 1)
+            BindRange(previous, r);
+        previous = r;
+    }
+}
+)";
+
+void fillInCpp() {
+    int32_t previous = 0;
+    for (int32_t ring = 0; ring < 256; ++ring) {
+        const int32_t r = meshAllocRange(256);
+        for (int32_t i = 0; i < 256; ++i)
+            meshSetRangeVertex(r, i, static_cast<float>(i), static_cast<float>(ring), 0.5f,
+                               static_cast<float>(i) * 0.00390625f,
+                               static_cast<float>(ring) * 0.00390625f);
+        if (ring % 2 == 1)
+            meshBindRanges(previous, r);
+        previous = r;
+    }
+}
+
+// What runScript does around the script, with the fill done in C++ instead.
+void runFillInCpp() {
+    rngSeed(static_cast<int32_t>(0xDEADBEEFu));
+    meshClear();
+    t3dReset();
+    fillInCpp();
+    meshFinish();
+}
+
+bool sameMesh(const Mesh& a, const Mesh& b) {
+    if (a.vertexCount != b.vertexCount || a.triangleCount != b.triangleCount)
+        return false;
+    for (int32_t i = 0; i < a.vertexCount; ++i) {
+        const MeshVertex &p = a.vertices[i], &q = b.vertices[i];
+        if (p.position.x != q.position.x || p.position.y != q.position.y ||
+            p.position.z != q.position.z || p.u != q.u || p.v != q.v)
+            return false;
+    }
+    for (int32_t t = 0; t < a.triangleCount; ++t)
+        for (int k = 0; k < 3; ++k)
+            if (a.triangles[t].corner[k] != b.triangles[t].corner[k])
+                return false;
+    return true;
+}
+
+Mesh gReference;
+
+// The compiler traces every return statement on standard output; that printing is part
+// of a run's cost, but not of the report.
+class QuietStdout {
+public:
+    QuietStdout() {
+        std::fflush(stdout);
+        saved_ = dup(1);
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        close(null);
+    }
+    ~QuietStdout() {
+        std::fflush(stdout);
+        dup2(saved_, 1);
+        close(saved_);
+    }
+
+private:
+    int saved_;
+};
+
+} // namespace
+
+int main() {
+    conSetOutputHook([](const char*, void*) {}, nullptr);
+
+    runFillInCpp();
+    gReference = gMesh;
+    scriptWndSetText(kFillScript);
+    {
+        QuietStdout quiet;
+        runScript();
+    }
+    const bool same = sameMesh(gMesh, gReference);
+    std::printf("filling the whole store: %d vertices, %d triangles\n", gMesh.vertexCount,
+                gMesh.triangleCount);
+    std::printf("  script and C++ build the same mesh: %s\n", same ? "yes" : "NO");
+
+    std::vector<Contender> fill = {
+        {"runScript of the fill script", [] { runScript(); }, {}},
+        {"the same run with the fill in C++", runFillInCpp, {}},
+        {"the fill alone, in C++", [] {
+             meshClear();
+             t3dReset();
+             fillInCpp();
+         }, {}},
+    };
+    {
+        QuietStdout quiet;
+        timeAlternately(fill, 11);
+    }
+    printTimes(fill);
+    const bool fast = checkRatio("script run / C++ run", fill[0].median(), fill[1].median(), 3.0);
+
+    std::string tree = FW_SOURCE_DIR "/data/tree.script";
+    if (!loadScript(tree.c_str())) {
+        std::printf("cannot load %s\n", tree.c_str());
+        return 1;
+    }
+    std::vector<Contender> treeRun = {{"runScript of data/tree.script", [] { runScript(); }, {}}};
+    {
+        QuietStdout quiet;
+        timeAlternately(treeRun, 11);
+    }
+    std::printf("data/tree.script: %d vertices, %d triangles\n", gMesh.vertexCount,
+                gMesh.triangleCount);
+    printTimes(treeRun);
+    return same && fast ? 0 : 1;
+}
