@@ -38,8 +38,7 @@ void fillStore() {
 // What a straightforward exporter does: one fprintf per line.
 bool exportWithFprintf(const std::string& base) {
     FILE* obj = fopen((base + ".obj").c_str(), "wb");
-    if (!obj)
-        return false;
+    if (!obj) return false;
     const int32_t count = gMesh.vertexCount;
     for (int32_t i = 0; i < count; ++i) {
         const Vector3& p = gMesh.vertices[i].position;
@@ -56,13 +55,12 @@ bool exportWithFprintf(const std::string& base) {
     fprintf(obj, "usemtl tex\r\n");
     for (int32_t t = 0; t < gMesh.triangleCount; ++t) {
         const int32_t* c = gMesh.triangles[t].corner;
-        fprintf(obj, "f %d/%d/%d %d/%d/%d %d/%d/%d \r\n", c[0] + 1, c[0] + 1, c[0] + 1,
-                c[1] + 1, c[1] + 1, c[1] + 1, c[2] + 1, c[2] + 1, c[2] + 1);
+        fprintf(obj, "f %d/%d/%d %d/%d/%d %d/%d/%d \r\n", c[0] + 1, c[0] + 1, c[0] + 1, c[1] + 1,
+                c[1] + 1, c[1] + 1, c[2] + 1, c[2] + 1, c[2] + 1);
     }
     fclose(obj);
     FILE* mtl = fopen((base + ".mtl").c_str(), "wb");
-    if (!mtl)
-        return true;
+    if (!mtl) return true;
     fprintf(mtl, "newmtl tex\r\nKa 1 1 1\r\nKd 1 1 1\r\nKs 1 1 1\r\nillum 1\r\nNs 1\r\n");
     fclose(mtl);
     return true;
@@ -92,8 +90,7 @@ int main() {
     meshExportObj(base.c_str());
     const std::string ourObj = readFile(base + ".obj"), ourMtl = readFile(base + ".mtl");
     exportWithFprintf(base);
-    const bool identical =
-        ourObj == readFile(base + ".obj") && ourMtl == readFile(base + ".mtl");
+    const bool identical = ourObj == readFile(base + ".obj") && ourMtl == readFile(base + ".mtl");
 
     std::printf("export of a full store: %d vertices, %d triangles, %zu bytes of OBJ\n",
                 gMesh.vertexCount, gMesh.triangleCount, ourObj.size());

@@ -45,8 +45,7 @@ void fillInCpp() {
             meshSetRangeVertex(r, i, static_cast<float>(i), static_cast<float>(ring), 0.5f,
                                static_cast<float>(i) * 0.00390625f,
                                static_cast<float>(ring) * 0.00390625f);
-        if (ring % 2 == 1)
-            meshBindRanges(previous, r);
+        if (ring % 2 == 1) meshBindRanges(previous, r);
         previous = r;
     }
 }
@@ -61,8 +60,7 @@ void runFillInCpp() {
 }
 
 bool sameMesh(const Mesh& a, const Mesh& b) {
-    if (a.vertexCount != b.vertexCount || a.triangleCount != b.triangleCount)
-        return false;
+    if (a.vertexCount != b.vertexCount || a.triangleCount != b.triangleCount) return false;
     for (int32_t i = 0; i < a.vertexCount; ++i) {
         const MeshVertex &p = a.vertices[i], &q = b.vertices[i];
         if (p.position.x != q.position.x || p.position.y != q.position.y ||
@@ -71,8 +69,7 @@ bool sameMesh(const Mesh& a, const Mesh& b) {
     }
     for (int32_t t = 0; t < a.triangleCount; ++t)
         for (int k = 0; k < 3; ++k)
-            if (a.triangles[t].corner[k] != b.triangles[t].corner[k])
-                return false;
+            if (a.triangles[t].corner[k] != b.triangles[t].corner[k]) return false;
     return true;
 }
 
@@ -119,11 +116,13 @@ int main() {
     std::vector<Contender> fill = {
         {"runScript of the fill script", [] { runScript(); }, {}},
         {"the same run with the fill in C++", runFillInCpp, {}},
-        {"the fill alone, in C++", [] {
+        {"the fill alone, in C++",
+         [] {
              meshClear();
              t3dReset();
              fillInCpp();
-         }, {}},
+         },
+         {}},
     };
     {
         QuietStdout quiet;

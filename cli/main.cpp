@@ -58,8 +58,7 @@ bool dumpScript(const std::string& path) {
     registerModellerFunctions(&program);
     CCodeCompiler compiler;
     const bool compiled = compiler.construct(&lexer, &program) && compiler.compile();
-    if (!compiled)
-        conPrintf("error compiling: %s\n", compiler.errorText());
+    if (!compiled) conPrintf("error compiling: %s\n", compiler.errorText());
     std::fflush(stdout);
     program.dump();
     std::fflush(stdout);
@@ -90,8 +89,7 @@ int main(int argc, char** argv) {
             std::fputs(kUsage, stdout);
             return 0;
         } else if (!strcmp(arg, "-e") || !strcmp(arg, "-o") || !strcmp(arg, "--dump")) {
-            if (i + 1 >= argc)
-                return usageError("%s needs an operand", arg);
+            if (i + 1 >= argc) return usageError("%s needs an operand", arg);
             const ActionKind kind = arg[1] == 'e' ? EXECUTE : arg[1] == 'o' ? SAVE : DUMP;
             actions.push_back({kind, argv[++i]});
         } else {

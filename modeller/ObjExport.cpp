@@ -17,16 +17,14 @@ size_t formatFixed6(float x, char* out) {
     if (!(std::fabs(scaled) < 9.0e15)) {
         // Huge values, infinities and NaNs: the general conversion, which prints the same
         // text as printf.
-        return static_cast<size_t>(
-            std::to_chars(out, out + kFixedFloatMax, static_cast<double>(x),
-                          std::chars_format::fixed, 6)
-                .ptr -
-            out);
+        return static_cast<size_t>(std::to_chars(out, out + kFixedFloatMax, static_cast<double>(x),
+                                                 std::chars_format::fixed, 6)
+                                       .ptr -
+                                   out);
     }
     uint64_t units = static_cast<uint64_t>(std::nearbyint(std::fabs(scaled)));
     char* p = out;
-    if (std::signbit(x))
-        *p++ = '-'; // printf keeps the sign of negative values that round to 0
+    if (std::signbit(x)) *p++ = '-'; // printf keeps the sign of negative values that round to 0
     const uint64_t whole = units / 1000000;
     uint32_t fraction = static_cast<uint32_t>(units % 1000000);
     p = std::to_chars(p, out + kFixedFloatMax, whole).ptr;
@@ -82,12 +80,10 @@ private:
     static constexpr size_t kSize = 1 << 20;
 
     void room() {
-        if (kSize - used_ < kFixedFloatMax)
-            flush();
+        if (kSize - used_ < kFixedFloatMax) flush();
     }
     void flush() {
-        if (used_)
-            fwrite(buffer_.get(), 1, used_, file_);
+        if (used_) fwrite(buffer_.get(), 1, used_, file_);
         used_ = 0;
     }
 
@@ -134,8 +130,7 @@ void writeObj(FILE* file, const std::string& mtlName) {
     for (int32_t t = 0; t < gMesh.triangleCount; ++t) {
         const MeshTriangle& tri = gMesh.triangles[t];
         // A face must name vertices that the file has.
-        if (!meshTriangleInStore(tri))
-            continue;
+        if (!meshTriangleInStore(tri)) continue;
         out.text("f ", 2);
         for (int32_t corner : tri.corner) {
             const int32_t number = corner + 1;
@@ -172,12 +167,10 @@ bool meshExportObj(const char* baseName) {
     const std::string mtlName = std::string(baseName) + ".mtl";
     {
         File obj(fopen(objName.c_str(), "wb"));
-        if (!obj)
-            return false;
+        if (!obj) return false;
         writeObj(obj.get(), mtlName);
     }
     File mtl(fopen(mtlName.c_str(), "wb"));
-    if (mtl)
-        writeMtl(mtl.get());
+    if (mtl) writeMtl(mtl.get());
     return true;
 }

@@ -7,15 +7,14 @@
 #include "script/interface.h"
 
 int32_t rrandiValue(int32_t a, int32_t b) {
-    if (b <= a)
-        return a;
+    if (b <= a) return a;
     // The spread wraps like the 32-bit sum it is. Only a = INT_MIN, b = INT_MAX wraps
     // to 0: every int is then in range, and the raw draw is added as it is.
     const uint32_t spread = static_cast<uint32_t>(b) - static_cast<uint32_t>(a) + 1u;
     const int32_t draw = rngNext();
-    const uint32_t offset =
-        spread == 0 ? static_cast<uint32_t>(draw)
-                    : static_cast<uint32_t>(draw % static_cast<int32_t>(spread));
+    const uint32_t offset = spread == 0
+                                ? static_cast<uint32_t>(draw)
+                                : static_cast<uint32_t>(draw % static_cast<int32_t>(spread));
     return static_cast<int32_t>(static_cast<uint32_t>(a) + offset);
 }
 
@@ -24,7 +23,9 @@ float rrandfValue(float a, float b) {
     return static_cast<float>(a + u * (static_cast<double>(b) - a));
 }
 
-float mcrandValue() { return static_cast<float>(rngSigned()); }
+float mcrandValue() {
+    return static_cast<float>(rngSigned());
+}
 
 namespace {
 
@@ -41,16 +42,24 @@ float argFloat(ScriptInterface* s, int32_t i) {
     return value;
 }
 
-void nativeVertexRangeAlloc(ScriptInterface* s) { s->setReturnInt(meshAllocRange(argInt(s, 0))); }
-
-void nativeSetRangeVtx(ScriptInterface* s) {
-    meshSetRangeVertex(argInt(s, 0), argInt(s, 1), argFloat(s, 2), argFloat(s, 3),
-                       argFloat(s, 4), argFloat(s, 5), argFloat(s, 6));
+void nativeVertexRangeAlloc(ScriptInterface* s) {
+    s->setReturnInt(meshAllocRange(argInt(s, 0)));
 }
 
-void nativeBindRange(ScriptInterface* s) { meshBindRanges(argInt(s, 0), argInt(s, 1)); }
-void nativeT3DPush(ScriptInterface*) { t3dPush(); }
-void nativeT3DPop(ScriptInterface*) { t3dPop(); }
+void nativeSetRangeVtx(ScriptInterface* s) {
+    meshSetRangeVertex(argInt(s, 0), argInt(s, 1), argFloat(s, 2), argFloat(s, 3), argFloat(s, 4),
+                       argFloat(s, 5), argFloat(s, 6));
+}
+
+void nativeBindRange(ScriptInterface* s) {
+    meshBindRanges(argInt(s, 0), argInt(s, 1));
+}
+void nativeT3DPush(ScriptInterface*) {
+    t3dPush();
+}
+void nativeT3DPop(ScriptInterface*) {
+    t3dPop();
+}
 
 void nativeT3DTranslate(ScriptInterface* s) {
     t3dTranslate(argFloat(s, 0), argFloat(s, 1), argFloat(s, 2));
@@ -60,10 +69,18 @@ void nativeT3DRotate(ScriptInterface* s) {
     t3dRotate(argFloat(s, 0), argFloat(s, 1), argFloat(s, 2), argFloat(s, 3));
 }
 
-void nativeT3DScale(ScriptInterface* s) { t3dScale(argFloat(s, 0)); }
-void nativeItof(ScriptInterface* s) { s->setReturnFloat(static_cast<float>(argInt(s, 0))); }
-void nativeMSRand(ScriptInterface* s) { rngSeed(argInt(s, 0)); }
-void nativeMCRand(ScriptInterface* s) { s->setReturnFloat(mcrandValue()); }
+void nativeT3DScale(ScriptInterface* s) {
+    t3dScale(argFloat(s, 0));
+}
+void nativeItof(ScriptInterface* s) {
+    s->setReturnFloat(static_cast<float>(argInt(s, 0)));
+}
+void nativeMSRand(ScriptInterface* s) {
+    rngSeed(argInt(s, 0));
+}
+void nativeMCRand(ScriptInterface* s) {
+    s->setReturnFloat(mcrandValue());
+}
 
 void nativeRrandf(ScriptInterface* s) {
     const float a = argFloat(s, 0), b = argFloat(s, 1);
@@ -75,14 +92,17 @@ void nativeRrandi(ScriptInterface* s) {
     s->setReturnInt(rrandiValue(a, b));
 }
 
-void nativeCos(ScriptInterface* s) { s->setReturnFloat(mathCos(argFloat(s, 0))); }
-void nativeSin(ScriptInterface* s) { s->setReturnFloat(mathSin(argFloat(s, 0))); }
+void nativeCos(ScriptInterface* s) {
+    s->setReturnFloat(mathCos(argFloat(s, 0)));
+}
+void nativeSin(ScriptInterface* s) {
+    s->setReturnFloat(mathSin(argFloat(s, 0)));
+}
 
 void nativeSetTexture(ScriptInterface* s) {
     int32_t index = -1;
     s->getArgString(0, &index);
-    if (index == -1)
-        return;
+    if (index == -1) return;
     meshSetTexture(s->getString(index));
 }
 

@@ -60,7 +60,9 @@ RunResult runScript() {
     return result;
 }
 
-int scriptRunFailures() { return gRunFailures; }
+int scriptRunFailures() {
+    return gRunFailures;
+}
 
 // ---------------------------------------------------------------------------------
 // Console names. Registration order is fixed by the registry's table, not by the order
@@ -82,8 +84,7 @@ void saveMeshCommand(int argc, const char* const* argv) {
 }
 
 void runCommand(int argc, const char* const* argv) {
-    if (argc > 1)
-        loadScript(argv[1]);
+    if (argc > 1) loadScript(argv[1]);
     runScript();
 }
 
@@ -95,7 +96,9 @@ void loadCommand(int argc, const char* const* argv) {
     loadScript(argv[1]);
 }
 
-void scriptCommand(int, const char* const*) { scriptWndShow(1); }
+void scriptCommand(int, const char* const*) {
+    scriptWndShow(1);
+}
 
 ArrayCvar useTextureCvar(&useTexture, "useTexture");
 ArrayCvar useBlendCvar(&useBlend, "useBlend");

@@ -40,8 +40,7 @@ int createTemporary(const std::string& target, std::string* name) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         *name = target + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(attempt);
         int fd = open(name->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
+        if (fd >= 0 || errno != EEXIST) return fd;
     }
     return -1;
 }
@@ -49,26 +48,21 @@ int createTemporary(const std::string& target, std::string* name) {
 } // namespace
 
 void scriptTextAttachView(ScriptTextView* view) {
-    if (gView && gView != view)
-        gText = gView->text();
+    if (gView && gView != view) gText = gView->text();
     gView = view;
-    if (gView)
-        gView->setText(gText.c_str());
+    if (gView) gView->setText(gText.c_str());
 }
 
 void scriptWndShow(int mode) {
-    if (gView)
-        gView->show(mode);
+    if (gView) gView->show(mode);
 }
 
 std::unique_ptr<char[]> scriptWndGetText(int32_t* size) {
     std::string text = gView ? gView->text() : gText;
     size_t length = strnlen(text.c_str(), text.size());
-    if (length >= INT32_MAX)
-        return nullptr;
+    if (length >= INT32_MAX) return nullptr;
     std::unique_ptr<char[]> copy(new (std::nothrow) char[length + 1]);
-    if (!copy)
-        return nullptr;
+    if (!copy) return nullptr;
     memcpy(copy.get(), text.data(), length);
     copy[length] = 0;
     *size = static_cast<int32_t>(length + 1);
@@ -105,8 +99,7 @@ bool scriptWndSave(const char* path) {
     }
     // An existing script keeps its permissions.
     struct stat st;
-    if (stat(target.c_str(), &st) == 0)
-        fchmod(fileno(file.get()), st.st_mode & 07777);
+    if (stat(target.c_str(), &st) == 0) fchmod(fileno(file.get()), st.st_mode & 07777);
     // The write counts only once the bytes have left the stream's buffer.
     bool written = fwrite(text.get(), static_cast<size_t>(size), 1, file.get()) == 1;
     written = fflush(file.get()) == 0 && written;

@@ -12,7 +12,9 @@ Mesh gMesh;
 namespace {
 
 // The allocated slots as a loop bound: a negative allocation can leave the count below 0.
-int32_t allocatedVertices() { return gMesh.vertexCount > 0 ? gMesh.vertexCount : 0; }
+int32_t allocatedVertices() {
+    return gMesh.vertexCount > 0 ? gMesh.vertexCount : 0;
+}
 
 MeshVertex& slot(int32_t index) {
     assert(index >= 0 && index < MESH_MAX_VERTICES);
@@ -48,12 +50,10 @@ VertexRange meshAllocRange(int32_t n) {
 }
 
 void meshSetVertex(int32_t index, float x, float y, float z, float u, float v) {
-    if (!t3dCheck())
-        return;
+    if (!t3dCheck()) return;
     Vector3 p;
     t3dTransformPoint(Vector3{x, y, z}, p);
-    if (index < 0 || index >= gMesh.vertexCount)
-        return;
+    if (index < 0 || index >= gMesh.vertexCount) return;
     MeshVertex& vertex = slot(index);
     vertex = MeshVertex{};
     vertex.position = p;
@@ -61,8 +61,7 @@ void meshSetVertex(int32_t index, float x, float y, float z, float u, float v) {
     vertex.v = v;
 }
 
-void meshSetRangeVertex(VertexRange range, int32_t i, float x, float y, float z, float u,
-                        float v) {
+void meshSetRangeVertex(VertexRange range, int32_t i, float x, float y, float z, float u, float v) {
     meshSetVertex(rangeFirst(range) + i, x, y, z, u, v);
 }
 
@@ -87,10 +86,8 @@ void meshBindRanges(VertexRange rangeA, VertexRange rangeB) {
     // A's first.
     for (int32_t i = 0; i < m; ++i) {
         int32_t k = i + 1;
-        if (k > n)
-            k = n;
-        if (k == n)
-            k = 0;
+        if (k > n) k = n;
+        if (k == n) k = 0;
         meshAddTriangle(a + k, b + (i + 1) % m, b + i);
     }
 }
@@ -101,8 +98,7 @@ void meshComputeNormals() {
         gMesh.vertices[i].normal = vec3Zero;
     for (int32_t t = 0; t < gMesh.triangleCount; ++t) {
         const MeshTriangle& tri = gMesh.triangles[t];
-        if (!meshTriangleInStore(tri))
-            continue;
+        if (!meshTriangleInStore(tri)) continue;
         MeshVertex& v0 = slot(tri.corner[0]);
         MeshVertex& v1 = slot(tri.corner[1]);
         MeshVertex& v2 = slot(tri.corner[2]);

@@ -28,8 +28,12 @@ struct MeshTriangle {
 // 16 bits. Handles are plain script integers and are not checked when they come back.
 typedef int32_t VertexRange;
 
-inline int32_t rangeFirst(VertexRange range) { return range & 0xFFFF; }
-inline int32_t rangeCount(VertexRange range) { return (range >> 16) & 0xFFFF; }
+inline int32_t rangeFirst(VertexRange range) {
+    return range & 0xFFFF;
+}
+inline int32_t rangeCount(VertexRange range) {
+    return (range >> 16) & 0xFFFF;
+}
 
 struct Mesh {
     MeshVertex vertices[MESH_MAX_VERTICES];
@@ -50,8 +54,7 @@ VertexRange meshAllocRange(int32_t n);
 // ignored.
 void meshSetVertex(int32_t index, float x, float y, float z, float u, float v);
 // Vertex i of the range; i is not held to the range's count.
-void meshSetRangeVertex(VertexRange range, int32_t i, float x, float y, float z, float u,
-                        float v);
+void meshSetRangeVertex(VertexRange range, int32_t i, float x, float y, float z, float u, float v);
 void meshAddTriangle(int32_t a, int32_t b, int32_t c);
 // Stitches ring A to ring B with one triangle per vertex of each ring.
 void meshBindRanges(VertexRange a, VertexRange b);
@@ -70,6 +73,5 @@ inline bool meshTriangleInStore(const MeshTriangle& t) {
     // A negative allocation can leave the count below 0: then no slot is allocated.
     const uint32_t count = gMesh.vertexCount > 0 ? static_cast<uint32_t>(gMesh.vertexCount) : 0;
     return static_cast<uint32_t>(t.corner[0]) < count &&
-           static_cast<uint32_t>(t.corner[1]) < count &&
-           static_cast<uint32_t>(t.corner[2]) < count;
+           static_cast<uint32_t>(t.corner[1]) < count && static_cast<uint32_t>(t.corner[2]) < count;
 }

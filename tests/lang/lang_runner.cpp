@@ -58,8 +58,7 @@ std::vector<std::string> splitLines(const std::string& text) {
     std::vector<std::string> lines;
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
+        if (!line.empty() && line.back() == '\r') line.pop_back();
         lines.push_back(line);
     }
     return lines;
@@ -72,8 +71,7 @@ Expectations readExpectations(const fs::path& script) {
     Expectations e;
     for (const std::string& line : splitLines(text.str())) {
         const size_t at = line.find("// expect");
-        if (at == std::string::npos)
-            continue;
+        if (at == std::string::npos) continue;
         const std::string directive = line.substr(at + 3);
         const auto value = [&](const char* prefix) { return directive.substr(strlen(prefix)); };
         if (startsWith(directive, "expect: "))
@@ -114,15 +112,13 @@ Outcome runScript(const fs::path& script, bool wantObj) {
     std::string dir;
     if (wantObj) {
         std::string pattern = (fs::temp_directory_path() / "fw-lang-XXXXXX").string();
-        if (mkdtemp(pattern.data()))
-            dir = pattern;
+        if (mkdtemp(pattern.data())) dir = pattern;
         base = dir + "/out";
     }
     std::string command = "cd " + quote(script.parent_path().string()) + " && " +
                           quote(FW_BINARY_DIR "/fernwick-cli") + " " +
                           quote(script.filename().string());
-    if (wantObj)
-        command += " -o " + quote(base);
+    if (wantObj) command += " -o " + quote(base);
     command += " 2>&1";
     std::string out;
     if (FILE* pipe = popen(command.c_str(), "r")) {
@@ -146,8 +142,7 @@ Outcome runScript(const fs::path& script, bool wantObj) {
         std::ostringstream text;
         text << obj.rdbuf();
         for (const std::string& line : splitLines(text.str()))
-            if (startsWith(line, "v "))
-                o.obj.push_back(line);
+            if (startsWith(line, "v ")) o.obj.push_back(line);
         std::error_code ignored;
         fs::remove_all(dir, ignored);
     }
@@ -187,8 +182,7 @@ TEST_P(LangTest, MatchesItsExpectations) {
 std::string testName(const ::testing::TestParamInfo<fs::path>& info) {
     std::string name = fs::relative(info.param, kRoot).replace_extension().string();
     for (char& c : name)
-        if (!isalnum(static_cast<unsigned char>(c)))
-            c = '_';
+        if (!isalnum(static_cast<unsigned char>(c))) c = '_';
     return name;
 }
 

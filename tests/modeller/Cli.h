@@ -25,16 +25,14 @@ inline std::string shellQuote(const std::string& s) {
 // Runs the tool in directory `cwd` (or the current one) with the given arguments.
 inline CliResult runCli(const std::vector<std::string>& args, const std::string& cwd = "") {
     std::string command;
-    if (!cwd.empty())
-        command = "cd " + shellQuote(cwd) + " && ";
+    if (!cwd.empty()) command = "cd " + shellQuote(cwd) + " && ";
     command += shellQuote(FW_BINARY_DIR "/fernwick-cli");
     for (const std::string& a : args)
         command += " " + shellQuote(a);
     command += " 2>/dev/null";
     CliResult result;
     FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return result;
+    if (!pipe) return result;
     char buf[4096];
     size_t n;
     while ((n = fread(buf, 1, sizeof buf, pipe)) > 0)

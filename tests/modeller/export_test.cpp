@@ -35,8 +35,7 @@ protected:
 TEST_F(ExportTest, EmptyMesh) {
     const std::string base = dir.file("empty");
     ASSERT_TRUE(meshExportObj(base.c_str()));
-    EXPECT_EQ(TempDir::read(base + ".obj"),
-              "mtllib " + base + ".mtl\r\ng g0\r\nusemtl tex\r\n");
+    EXPECT_EQ(TempDir::read(base + ".obj"), "mtllib " + base + ".mtl\r\ng g0\r\nusemtl tex\r\n");
     EXPECT_EQ(TempDir::read(base + ".mtl"), kMtl);
 }
 
@@ -156,8 +155,8 @@ TEST(FixedFloatTest, RandomBitPatternsAndHalfwayValuesMatchPrintf) {
         ASSERT_EQ(ourText(y), printfText(y)) << y;
         // Exact ties at the sixth decimal: k / 2^21 has a 5 in the seventh place
         // for odd k, which printf rounds half to even.
-        const float tie = static_cast<float>(static_cast<int32_t>(b % 2000000) - 1000000) /
-                          2097152.0f;
+        const float tie =
+            static_cast<float>(static_cast<int32_t>(b % 2000000) - 1000000) / 2097152.0f;
         ASSERT_EQ(ourText(tie), printfText(tie)) << tie;
     }
 }

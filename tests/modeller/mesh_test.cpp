@@ -60,11 +60,19 @@ const AllocCase kAllocCases[] = {
     {"WholeStoreHasCountZeroInItsHandle", {}, 65536, 0, 65536, ""},
     {"ExactlyTheRestFits", {65000}, 536, (536 << 16) | 65000, 65536, ""},
     {"FullStoreRefusesAndPointsAtSlotZero", {65536}, 1, 1 << 16, 65536, "no more room left!\n"},
-    {"TooLargeRefused", {10}, 65530, static_cast<VertexRange>(65530u << 16), 10,
+    {"TooLargeRefused",
+     {10},
+     65530,
+     static_cast<VertexRange>(65530u << 16),
+     10,
      "no more room left!\n"},
     {"NegativeLowersTheCount", {10}, -4, static_cast<VertexRange>(0xFFFCu << 16 | 10), 6, ""},
-    {"CountCannotWrapBelowIntMin", {INT_MIN}, -1, static_cast<VertexRange>(0xFFFFu << 16),
-     INT_MIN, "no more room left!\n"},
+    {"CountCannotWrapBelowIntMin",
+     {INT_MIN},
+     -1,
+     static_cast<VertexRange>(0xFFFFu << 16),
+     INT_MIN,
+     "no more room left!\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Mesh, MeshAllocTest, ::testing::ValuesIn(kAllocCases),
@@ -102,8 +110,8 @@ TEST_F(MeshTest, PlacingClearsTheOldNormalAndNeedsAValidStack) {
 TEST_F(MeshTest, BindFourToFourMakesAClosedBand) {
     const VertexRange a = meshAllocRange(4), b = meshAllocRange(4);
     meshBindRanges(a, b);
-    const std::vector<std::vector<int32_t>> expected = {
-        {0, 1, 4}, {1, 2, 5}, {2, 3, 6}, {3, 0, 7}, {1, 5, 4}, {2, 6, 5}, {3, 7, 6}, {0, 4, 7}};
+    const std::vector<std::vector<int32_t>> expected = {{0, 1, 4}, {1, 2, 5}, {2, 3, 6}, {3, 0, 7},
+                                                        {1, 5, 4}, {2, 6, 5}, {3, 7, 6}, {0, 4, 7}};
     EXPECT_EQ(triangles(), expected);
 }
 
@@ -118,8 +126,8 @@ TEST_F(MeshTest, BindFourToTwoFansOntoTheLastVertex) {
 TEST_F(MeshTest, BindTwoToFourFansOntoTheFirstVertex) {
     const VertexRange a = meshAllocRange(2), b = meshAllocRange(4);
     meshBindRanges(a, b);
-    const std::vector<std::vector<int32_t>> expected = {
-        {0, 1, 2}, {1, 0, 3}, {1, 3, 2}, {0, 4, 3}, {0, 5, 4}, {0, 2, 5}};
+    const std::vector<std::vector<int32_t>> expected = {{0, 1, 2}, {1, 0, 3}, {1, 3, 2},
+                                                        {0, 4, 3}, {0, 5, 4}, {0, 2, 5}};
     EXPECT_EQ(triangles(), expected);
 }
 
@@ -161,10 +169,10 @@ TEST_F(MeshTest, TrianglesOutsideTheStoreAreKeptButLeftOutOfTheNormals) {
     meshSetVertex(1, 1, 0, 0, 0, 0);
     meshSetVertex(2, 0, 1, 0, 0, 0);
     meshAddTriangle(0, 1, 2);
-    meshAddTriangle(0, 1, 3);                  // one past the allocated slots
-    meshAddTriangle(0, 1, MESH_MAX_VERTICES);  // past the store
-    meshBindRanges(ring, 0);                   // an empty ring B: corner -1
-    meshBindRanges((3 << 16) | 0xFFFF, ring);  // first slot 65535, running past the store
+    meshAddTriangle(0, 1, 3);                 // one past the allocated slots
+    meshAddTriangle(0, 1, MESH_MAX_VERTICES); // past the store
+    meshBindRanges(ring, 0);                  // an empty ring B: corner -1
+    meshBindRanges((3 << 16) | 0xFFFF, ring); // first slot 65535, running past the store
     meshFinish();
     EXPECT_EQ(gMesh.triangleCount, 3 + 3 + 6);
     for (int i = 0; i < 3; ++i)

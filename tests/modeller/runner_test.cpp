@@ -51,7 +51,8 @@ TEST_F(RunnerTest, CompileErrorLeavesAnEmptyMesh) {
 TEST_F(RunnerTest, MissingMainIsReported) {
     EXPECT_EQ(run("void notMain() { }", RUN_NO_MAIN),
               std::string("couldn't find \"main\" function\n") + kEmptyReport);
-    EXPECT_EQ(run("", RUN_NO_MAIN), std::string("couldn't find \"main\" function\n") + kEmptyReport);
+    EXPECT_EQ(run("", RUN_NO_MAIN),
+              std::string("couldn't find \"main\" function\n") + kEmptyReport);
 }
 
 TEST_F(RunnerTest, TheInitialTextCompilesToNothing) {
@@ -142,8 +143,8 @@ TEST_F(RunnerTest, TheSixteenNamesInOrder) {
     for (const PredefFunction& f : program.predefFunctions)
         names.push_back(f.name);
     const std::vector<std::string> expected = {
-        "vertexRangeAlloc", "setRangeVtx", "BindRange", "T3DPush", "T3DPop", "T3DTranslate",
-        "T3DRotate",        "T3DScale",    "itof",      "MSRand",  "MCRand", "rrandf",
+        "vertexRangeAlloc", "setRangeVtx", "BindRange", "T3DPush",   "T3DPop", "T3DTranslate",
+        "T3DRotate",        "T3DScale",    "itof",      "MSRand",    "MCRand", "rrandf",
         "rrandi",           "cos",         "sin",       "setTexture"};
     EXPECT_EQ(names, expected);
 }
