@@ -6,6 +6,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <string>
 
 namespace {
 
@@ -37,6 +38,7 @@ TEST(RandomTest, UniformAndSignedFollowTheIntegers) {
 }
 
 struct RrandiCase {
+    const char* name;
     int32_t a, b;
     bool draws;
 };
@@ -57,12 +59,18 @@ TEST_P(RrandiTest, StaysInRangeAndDrawsOnlyWhenItMust) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Random, RrandiTest,
-                         ::testing::Values(RrandiCase{5, 5, false}, RrandiCase{5, 3, false},
-                                           RrandiCase{0, 1, true}, RrandiCase{-3, 3, true},
-                                           RrandiCase{INT_MIN, INT_MAX, true},
-                                           RrandiCase{-2000000000, 2000000000, true},
-                                           RrandiCase{INT_MAX - 1, INT_MAX, true}));
+const RrandiCase kRrandiCases[] = {
+    {"Equal", 5, 5, false},
+    {"Reversed", 5, 3, false},
+    {"ZeroOrOne", 0, 1, true},
+    {"AroundZero", -3, 3, true},
+    {"EveryInt", INT_MIN, INT_MAX, true},
+    {"SpreadWraps", -2000000000, 2000000000, true},
+    {"TopOfTheRange", INT_MAX - 1, INT_MAX, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Random, RrandiTest, ::testing::ValuesIn(kRrandiCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RandomTest, RrandiOverEveryIntAddsTheRawDraw) {
     rngSeed(0);
