@@ -718,25 +718,7 @@ void CCodeCompiler::stmt() {
     if (declared != PT_INVALID) {
         stmt_decl(declared);
     } else if (kind() == TOKEN_NAME && program_->findVariable(text(), nullptr)) {
-        Label label;
-        if (!label_var(label)) {
-            report("label_var FAILED\n");
-            return;
-        }
-        if (kind() == TOKEN_PAR_OPEN) {
-            dropValue(call(label));
-        } else if (kind() == TOKEN_ASSIGN) {
-            advance();
-            const TypeId found = expression();
-            if (found == label.labelType) {
-                label.write = true;
-                emitAccess(label);
-            } else {
-                typeError("stmt", label.labelType, found);
-            }
-        } else {
-            report("not a statement");
-        }
+        if (!variableStmt()) return;
     } else if (isName("return")) {
         advance();
         stmt_return();
@@ -757,6 +739,31 @@ void CCodeCompiler::stmt() {
     }
     if (kind() != TOKEN_SEMICOLON) report("expected ;, found %s", text());
     advance();
+}
+
+// A statement that starts with a visible variable: label ( call | "=" expression ).
+// False when the label could not be resolved; the statement then ends without a ";".
+bool CCodeCompiler::variableStmt() {
+    Label label;
+    if (!label_var(label)) {
+        report("label_var FAILED\n");
+        return false;
+    }
+    if (kind() == TOKEN_PAR_OPEN) {
+        dropValue(call(label));
+    } else if (kind() == TOKEN_ASSIGN) {
+        advance();
+        const TypeId found = expression();
+        if (found == label.labelType) {
+            label.write = true;
+            emitAccess(label);
+        } else {
+            typeError("stmt", label.labelType, found);
+        }
+    } else {
+        report("not a statement");
+    }
+    return true;
 }
 
 // decl -> name [ "=" expression ]

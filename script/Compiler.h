@@ -68,6 +68,7 @@ public:
     void functionDef(TypeId returnType, const std::string& name);
     void block();
     void stmt();
+    bool variableStmt();
     void stmt_decl(TypeId type);
     void stmt_return();
     void ifStmt();
