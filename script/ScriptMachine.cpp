@@ -32,6 +32,12 @@
 #define FW_TRACE_EXECUTION 0
 #endif
 
+#if defined(__GNUC__)
+#define FW_UNLIKELY(x) __builtin_expect(!!(x), 0)
+#else
+#define FW_UNLIKELY(x) (x)
+#endif
+
 // Computed goto where the compiler has it; a plain switch otherwise.
 #if defined(__GNUC__) && !defined(FW_VM_USE_SWITCH)
 #define FW_VM_COMPUTED_GOTO 1
@@ -858,14 +864,14 @@ dispatch:
     // --- the original instructions ---
 
     CASE(PUSH_CONST) {
-        if (n >= cap) SLOW();
+        if (FW_UNLIKELY(n >= cap)) SLOW();
         stk[n++] = pc->a;
         pc += 2;
         DISPATCH();
     }
     CASE(PUSH_REL) {
         int64_t at = fp + pc->a;
-        if (!INSIDE(at, n) || n >= cap) SLOW();
+        if (FW_UNLIKELY(!INSIDE(at, n) || n >= cap)) SLOW();
         stk[n] = stk[at];
         ++n;
         pc += 2;
@@ -873,21 +879,21 @@ dispatch:
     }
     CASE(PUSH_STR_REL) { // count > 0
         int64_t at = fp + pc->a, count = pc->b;
-        if (at < 0 || at + count > n || n + count > cap) SLOW();
+        if (FW_UNLIKELY(at < 0 || at + count > n || n + count > cap)) SLOW();
         std::memcpy(stk + n, stk + at, sizeof(int32_t) * count);
         n += count;
         pc += 3;
         DISPATCH();
     }
     CASE(PUSH_GLOB) { // g >= 0
-        if (n >= cap) SLOW();
+        if (FW_UNLIKELY(n >= cap)) SLOW();
         stk[n++] = static_cast<uint32_t>(pc->a) < gcount ? gw[pc->a] : -1;
         pc += 2;
         DISPATCH();
     }
     CASE(PUSH_STR_GLOB) { // g >= 0, count > 0
         int64_t g = pc->a, count = pc->b;
-        if (n + count > cap) SLOW();
+        if (FW_UNLIKELY(n + count > cap)) SLOW();
         for (int64_t i = 0; i < count; ++i)
             stk[n + i] = g + i < gcount ? gw[g + i] : -1;
         n += count;
@@ -896,21 +902,21 @@ dispatch:
     }
     CASE(POP_REL) {
         int64_t at = fp + pc->a;
-        if (n < 1 || !INSIDE(at, n - 1)) SLOW();
+        if (FW_UNLIKELY(n < 1 || !INSIDE(at, n - 1))) SLOW();
         stk[at] = stk[--n];
         pc += 2;
         DISPATCH();
     }
     CASE(POP_STR_REL) { // count > 0
         int64_t at = fp + pc->a, count = pc->b, rest = n - count;
-        if (rest < 0 || at < 0 || at + count > rest) SLOW();
+        if (FW_UNLIKELY(rest < 0 || at < 0 || at + count > rest)) SLOW();
         std::memcpy(stk + at, stk + rest, sizeof(int32_t) * count);
         n = rest;
         pc += 3;
         DISPATCH();
     }
     CASE(POP_GLOB) { // g >= 0
-        if (n < 1) SLOW();
+        if (FW_UNLIKELY(n < 1)) SLOW();
         --n;
         if (static_cast<uint32_t>(pc->a) < gcount) gw[pc->a] = stk[n];
         pc += 2;
@@ -918,7 +924,7 @@ dispatch:
     }
     CASE(POP_STR_GLOB) { // g >= 0, count > 0
         int64_t g = pc->a, count = pc->b, rest = n - count;
-        if (rest < 0) SLOW();
+        if (FW_UNLIKELY(rest < 0)) SLOW();
         for (int64_t i = 0; i < count; ++i)
             if (g + i < gcount) gw[g + i] = stk[rest + i];
         n = rest;
@@ -928,7 +934,7 @@ dispatch:
     CASE(ADD_SP) { // d != 0
         int64_t d = pc->a;
         if (d > 0) {
-            if (n + d > cap) SLOW();
+            if (FW_UNLIKELY(n + d > cap)) SLOW();
             zeroWords(stk + n, d);
             n += d;
         } else {
@@ -942,17 +948,17 @@ dispatch:
         DISPATCH();
     }
     CASE(JUMP_ZERO) {
-        if (n < 1) SLOW();
+        if (FW_UNLIKELY(n < 1)) SLOW();
         pc = stk[--n] == 0 ? code + pc->c : pc + 2;
         DISPATCH();
     }
     CASE(CALL) {
-        if (n < 1) SLOW();
+        if (FW_UNLIKELY(n < 1)) SLOW();
         int32_t f = stk[n - 1];
         if (f >= 0) {
-            if (static_cast<uint32_t>(f) >= functionCount || functions[f].codeOfs < 0) SLOW();
+            if (FW_UNLIKELY(static_cast<uint32_t>(f) >= functionCount || functions[f].codeOfs < 0)) SLOW();
             const FastFunction& fn = functions[f];
-            if (n + 1 + fn.localSize > cap) SLOW();
+            if (FW_UNLIKELY(n + 1 + fn.localSize > cap)) SLOW();
             stk[n - 1] = static_cast<int32_t>(pc - code) + 1;
             stk[n] = static_cast<int32_t>(fp + 1);
             fp = n;
@@ -963,7 +969,7 @@ dispatch:
             DISPATCH();
         }
         uint32_t k = static_cast<uint32_t>(-1 - f);
-        if (k >= nativeCount || natives[k].callback == nullptr) SLOW();
+        if (FW_UNLIKELY(k >= nativeCount || natives[k].callback == nullptr)) SLOW();
         --n;
         nativeIndex = k;
         pc += 1;
@@ -971,9 +977,9 @@ dispatch:
     }
     CASE(RET) {
         int64_t base = fp + 1;
-        if (base < 2 || base > n) SLOW();
+        if (FW_UNLIKELY(base < 2 || base > n)) SLOW();
         int32_t back = stk[base - 2];
-        if (static_cast<uint32_t>(back) >= static_cast<uint32_t>(codeSize)) SLOW();
+        if (FW_UNLIKELY(static_cast<uint32_t>(back) >= static_cast<uint32_t>(codeSize))) SLOW();
         fp = static_cast<int64_t>(stk[base - 1]) - 1;
         n = base - 2;
         pc = code + back;
@@ -981,32 +987,32 @@ dispatch:
     }
     CASE(EXIT) { SLOW(); }
     CASE(NOT_B) {
-        if (n < 1) SLOW();
+        if (FW_UNLIKELY(n < 1)) SLOW();
         stk[n - 1] = stk[n - 1] == 0;
         pc += 1;
         DISPATCH();
     }
     CASE(NEG_I) {
-        if (n < 1) SLOW();
+        if (FW_UNLIKELY(n < 1)) SLOW();
         stk[n - 1] = wrap(0u - uw(stk[n - 1]));
         pc += 1;
         DISPATCH();
     }
     CASE(NOT_I) {
-        if (n < 1) SLOW();
+        if (FW_UNLIKELY(n < 1)) SLOW();
         stk[n - 1] = ~stk[n - 1];
         pc += 1;
         DISPATCH();
     }
     CASE(NEG_F) {
-        if (n < 1) SLOW();
+        if (FW_UNLIKELY(n < 1)) SLOW();
         stk[n - 1] = wrap(uw(stk[n - 1]) ^ 0x80000000u);
         pc += 1;
         DISPATCH();
     }
 #define FW_VM_FAST_BINOP(name, expr, zeroCheck)                                                    \
     CASE(name) {                                                                                   \
-        if (n < 2 || (zeroCheck && stk[n - 1] == 0)) SLOW();                                       \
+        if (FW_UNLIKELY(n < 2 || (zeroCheck && stk[n - 1] == 0))) SLOW();                                       \
         stk[n - 2] = eval_##name(stk[n - 2], stk[n - 1]);                                          \
         --n;                                                                                       \
         pc += 1;                                                                                   \
@@ -1027,7 +1033,7 @@ dispatch:
 
     CASE(F_CALL_SCRIPT) { // PUSH_CONST f, CALL
         int64_t locals = pc->b;
-        if (n + 2 + locals > cap) SLOW();
+        if (FW_UNLIKELY(n + 2 + locals > cap)) SLOW();
         stk[n] = static_cast<int32_t>(pc - code) + 3;
         stk[n + 1] = static_cast<int32_t>(fp + 1);
         fp = n + 1;
@@ -1038,13 +1044,13 @@ dispatch:
         DISPATCH();
     }
     CASE(F_CALL_NATIVE) { // PUSH_CONST f, CALL
-        if (n >= cap) SLOW();
+        if (FW_UNLIKELY(n >= cap)) SLOW();
         nativeIndex = static_cast<uint32_t>(pc->a);
         pc += 3;
         goto native_call;
     }
     CASE(F_CALL_NATIVE_SP) { // PUSH_CONST f, CALL, ADD_SP d
-        if (n >= cap) SLOW();
+        if (FW_UNLIKELY(n >= cap)) SLOW();
         {
             const FastNative& native = natives[pc->a];
             stack_.size = static_cast<int32_t>(n);
@@ -1062,7 +1068,7 @@ dispatch:
     CASE(F_ADD_SP2) {
         int64_t d = pc->a;
         if (d > 0) {
-            if (n + d > cap) SLOW();
+            if (FW_UNLIKELY(n + d > cap)) SLOW();
             zeroWords(stk + n, d);
             n += d;
         } else {
@@ -1070,7 +1076,7 @@ dispatch:
         }
         d = pc->b;
         if (d > 0) {
-            if (n + d > cap) SLOW_AT(2);
+            if (FW_UNLIKELY(n + d > cap)) SLOW_AT(2);
             zeroWords(stk + n, d);
             n += d;
         } else {
@@ -1082,33 +1088,33 @@ dispatch:
     CASE(F_SP_P) { // ADD_SP d (d < 0), POP_REL t
         n = std::max<int64_t>(n + pc->a, 0);
         int64_t at = fp + pc->b;
-        if (n < 1 || !INSIDE(at, n - 1)) SLOW_AT(2);
+        if (FW_UNLIKELY(n < 1 || !INSIDE(at, n - 1))) SLOW_AT(2);
         stk[at] = stk[--n];
         pc += 4;
         DISPATCH();
     }
     CASE(F_R_P) {
         int64_t from = fp + pc->a, to = fp + pc->b;
-        if (!INSIDE(from, n) || !INSIDE(to, n) || n >= cap) SLOW();
+        if (FW_UNLIKELY(!INSIDE(from, n) || !INSIDE(to, n) || n >= cap)) SLOW();
         stk[to] = stk[from];
         pc += 4;
         DISPATCH();
     }
     CASE(F_C_P) {
         int64_t to = fp + pc->b;
-        if (!INSIDE(to, n) || n >= cap) SLOW();
+        if (FW_UNLIKELY(!INSIDE(to, n) || n >= cap)) SLOW();
         stk[to] = pc->a;
         pc += 4;
         DISPATCH();
     }
     CASE(F_P_RET) {
         int64_t at = fp + pc->a;
-        if (n < 1 || !INSIDE(at, n - 1)) SLOW();
+        if (FW_UNLIKELY(n < 1 || !INSIDE(at, n - 1))) SLOW();
         stk[at] = stk[--n];
         int64_t base = fp + 1;
-        if (base < 2 || base > n) SLOW_AT(2);
+        if (FW_UNLIKELY(base < 2 || base > n)) SLOW_AT(2);
         int32_t back = stk[base - 2];
-        if (static_cast<uint32_t>(back) >= static_cast<uint32_t>(codeSize)) SLOW_AT(2);
+        if (FW_UNLIKELY(static_cast<uint32_t>(back) >= static_cast<uint32_t>(codeSize))) SLOW_AT(2);
         fp = static_cast<int64_t>(stk[base - 1]) - 1;
         n = base - 2;
         pc = code + back;
@@ -1116,28 +1122,28 @@ dispatch:
     }
     CASE(F_STR_MOVE) { // PUSH_STR_REL r c, POP_STR_REL t c
         int64_t from = fp + pc->a, to = fp + pc->b, count = pc->c;
-        if (from < 0 || from + count > n || n + count > cap || to < 0 || to + count > n) SLOW();
+        if (FW_UNLIKELY(from < 0 || from + count > n || n + count > cap || to < 0 || to + count > n)) SLOW();
         std::memmove(stk + to, stk + from, sizeof(int32_t) * count);
         pc += 6;
         DISPATCH();
     }
 #define FW_VM_FAST_FUSED(name, expr, zeroCheck)                                                    \
     CASE(F_C_##name) { /* the constant is never 0 for a division */                               \
-        if (n < 1 || n >= cap) SLOW();                                                             \
+        if (FW_UNLIKELY(n < 1 || n >= cap)) SLOW();                                                             \
         stk[n - 1] = eval_##name(stk[n - 1], pc->a);                                               \
         pc += 3;                                                                                   \
         DISPATCH();                                                                                \
     }                                                                                              \
     CASE(F_R_##name) {                                                                             \
         int64_t at = fp + pc->a;                                                                   \
-        if (n < 1 || !INSIDE(at, n) || n >= cap || (zeroCheck && stk[at] == 0)) SLOW();           \
+        if (FW_UNLIKELY(n < 1 || !INSIDE(at, n) || n >= cap || (zeroCheck && stk[at] == 0))) SLOW();           \
         stk[n - 1] = eval_##name(stk[n - 1], stk[at]);                                             \
         pc += 3;                                                                                   \
         DISPATCH();                                                                                \
     }                                                                                              \
     CASE(F_RC_##name) {                                                                            \
         int64_t at = fp + pc->a;                                                                   \
-        if (!INSIDE(at, n) || n + 2 > cap) SLOW();                                                 \
+        if (FW_UNLIKELY(!INSIDE(at, n) || n + 2 > cap)) SLOW();                                                 \
         stk[n] = eval_##name(stk[at], pc->b);                                                      \
         ++n;                                                                                       \
         pc += 5;                                                                                   \
@@ -1145,7 +1151,7 @@ dispatch:
     }                                                                                              \
     CASE(F_RR_##name) {                                                                            \
         int64_t x = fp + pc->a, y = fp + pc->b;                                                    \
-        if (!INSIDE(x, n) || !INSIDE(y, n) || n + 2 > cap || (zeroCheck && stk[y] == 0)) SLOW(); \
+        if (FW_UNLIKELY(!INSIDE(x, n) || !INSIDE(y, n) || n + 2 > cap || (zeroCheck && stk[y] == 0))) SLOW(); \
         stk[n] = eval_##name(stk[x], stk[y]);                                                      \
         ++n;                                                                                       \
         pc += 5;                                                                                   \
@@ -1153,7 +1159,7 @@ dispatch:
     }                                                                                              \
     CASE(F_RCP_##name) {                                                                           \
         int64_t at = fp + pc->a, to = fp + pc->c;                                                  \
-        if (!INSIDE(at, n) || !INSIDE(to, n) || n + 2 > cap) SLOW();                               \
+        if (FW_UNLIKELY(!INSIDE(at, n) || !INSIDE(to, n) || n + 2 > cap)) SLOW();                               \
         stk[to] = eval_##name(stk[at], pc->b);                                                     \
         pc += 7;                                                                                   \
         DISPATCH();                                                                                \
@@ -1169,7 +1175,7 @@ dispatch:
     }                                                                                              \
     CASE(F_XP_##name) {                                                                            \
         int64_t to = fp + pc->a;                                                                   \
-        if (n < 2 || !INSIDE(to, n - 2) || (zeroCheck && stk[n - 1] == 0)) SLOW();                \
+        if (FW_UNLIKELY(n < 2 || !INSIDE(to, n - 2) || (zeroCheck && stk[n - 1] == 0))) SLOW();                \
         stk[to] = eval_##name(stk[n - 2], stk[n - 1]);                                             \
         n -= 2;                                                                                    \
         pc += 3;                                                                                   \
@@ -1180,20 +1186,20 @@ dispatch:
 
 #define FW_VM_FAST_BRANCH(name, expr, zeroCheck)                                                   \
     CASE(F_JZ_##name) {                                                                            \
-        if (n < 2) SLOW();                                                                         \
+        if (FW_UNLIKELY(n < 2)) SLOW();                                                                         \
         n -= 2;                                                                                    \
         pc = eval_##name(stk[n], stk[n + 1]) ? pc + 3 : code + pc->c;                              \
         DISPATCH();                                                                                \
     }                                                                                              \
     CASE(F_CJZ_##name) {                                                                           \
-        if (n < 1 || n >= cap) SLOW();                                                             \
+        if (FW_UNLIKELY(n < 1 || n >= cap)) SLOW();                                                             \
         --n;                                                                                       \
         pc = eval_##name(stk[n], pc->a) ? pc + 5 : code + pc->c;                                   \
         DISPATCH();                                                                                \
     }                                                                                              \
     CASE(F_RJZ_##name) {                                                                           \
         int64_t at = fp + pc->a;                                                                   \
-        if (n < 1 || !INSIDE(at, n) || n >= cap) SLOW();                                           \
+        if (FW_UNLIKELY(n < 1 || !INSIDE(at, n) || n >= cap)) SLOW();                                           \
         int32_t b = stk[at];                                                                       \
         --n;                                                                                       \
         pc = eval_##name(stk[n], b) ? pc + 5 : code + pc->c;                                       \
@@ -1201,13 +1207,13 @@ dispatch:
     }                                                                                              \
     CASE(F_RCJZ_##name) {                                                                          \
         int64_t at = fp + pc->a;                                                                   \
-        if (!INSIDE(at, n) || n + 2 > cap) SLOW();                                                 \
+        if (FW_UNLIKELY(!INSIDE(at, n) || n + 2 > cap)) SLOW();                                                 \
         pc = eval_##name(stk[at], pc->b) ? pc + 7 : code + pc->c;                                  \
         DISPATCH();                                                                                \
     }                                                                                              \
     CASE(F_RRJZ_##name) {                                                                          \
         int64_t x = fp + pc->a, y = fp + pc->b;                                                    \
-        if (!INSIDE(x, n) || !INSIDE(y, n) || n + 2 > cap) SLOW();                                 \
+        if (FW_UNLIKELY(!INSIDE(x, n) || !INSIDE(y, n) || n + 2 > cap)) SLOW();                                 \
         pc = eval_##name(stk[x], stk[y]) ? pc + 7 : code + pc->c;                                  \
         DISPATCH();                                                                                \
     }
@@ -1219,7 +1225,7 @@ dispatch:
 #define FW_VM_FAST_LOOP(name, expr, zeroCheck)                                                     \
     CASE(F_LOOP_RC_##name) {                                                                       \
         int64_t at = fp + pc->a;                                                                   \
-        if (!INSIDE(at, n) || n + 2 > cap) SLOW();                                                 \
+        if (FW_UNLIKELY(!INSIDE(at, n) || n + 2 > cap)) SLOW();                                                 \
         stk[at] = wrap(uw(stk[at]) + uw(pc->b));                                                   \
         pc = code + pc->c;                                                                         \
         int64_t x = fp + pc->a;                                                                    \
@@ -1229,7 +1235,7 @@ dispatch:
     }                                                                                              \
     CASE(F_LOOP_RR_##name) {                                                                       \
         int64_t at = fp + pc->a;                                                                   \
-        if (!INSIDE(at, n) || n + 2 > cap) SLOW();                                                 \
+        if (FW_UNLIKELY(!INSIDE(at, n) || n + 2 > cap)) SLOW();                                                 \
         stk[at] = wrap(uw(stk[at]) + uw(pc->b));                                                   \
         pc = code + pc->c;                                                                         \
         int64_t x = fp + pc->a, y = fp + pc->b;                                                    \
@@ -1239,7 +1245,7 @@ dispatch:
     }                                                                                              \
     CASE(F_LOOP_IC_##name) {                                                                       \
         int64_t at = fp + pc->a;                                                                   \
-        if (!INSIDE(at, n) || n + 2 > cap) SLOW();                                                 \
+        if (FW_UNLIKELY(!INSIDE(at, n) || n + 2 > cap)) SLOW();                                                 \
         int32_t v = wrap(uw(stk[at]) + uw(pc->b));                                                 \
         stk[at] = v;                                                                               \
         pc = code + pc->c;                                                                         \
