@@ -97,6 +97,11 @@ int main(int argc, char** argv) {
         }
     }
 
+    if (argc < 2) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+
     mathInitConstants();
     conArgsInit();
     gConsole = new Console;
@@ -109,7 +114,10 @@ int main(int argc, char** argv) {
             conExecute(action.operand.c_str());
             break;
         case SAVE:
-            meshExportObj(action.operand.c_str());
+            // savemesh says nothing when the file cannot be made; a shell user is told
+            // on standard error, away from the console's output.
+            if (!meshExportObj(action.operand.c_str()))
+                std::fprintf(stderr, "fernwick-cli: cannot write %s.obj\n", action.operand.c_str());
             break;
         case RUN:
             loadScript(action.operand.c_str());

@@ -109,9 +109,9 @@ TEST_F(CliTest, DumpCompilesWithoutRunning) {
 }
 
 TEST_F(CliTest, HelpShowsTheUsage) {
-    EXPECT_EQ(runCli({"-h"}).out.rfind(
-                  "usage: fernwick-cli [-e LINE | -o BASE | SCRIPT | --dump SCRIPT]...\n", 0),
-              0u);
+    const char* usage = "usage: fernwick-cli [-e LINE | -o BASE | SCRIPT | --dump SCRIPT]...\n";
+    EXPECT_EQ(runCli({"-h"}).out.rfind(usage, 0), 0u);
+    EXPECT_EQ(runCli({}).out.rfind(usage, 0), 0u);
 }
 
 // An independent reader must load the tree with every triangle the tool reported.
