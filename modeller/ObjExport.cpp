@@ -154,8 +154,10 @@ void writeMtl(FILE* file) {
              "illum 1\r\n"
              "Ns 1\r\n");
     if (gMesh.textureName[0]) {
+        const std::string name(gMesh.textureName,
+                               strnlen(gMesh.textureName, sizeof gMesh.textureName));
         out.text("map_Kd ");
-        out.text(gMesh.textureName, strnlen(gMesh.textureName, sizeof gMesh.textureName));
+        out.text(name.data(), name.size());
         out.endLine();
     }
 }
