@@ -49,15 +49,27 @@ namespace {
 
 // Integer arithmetic wraps around, as scripts expect; it is done on unsigned words so
 // that no overflow is undefined.
-inline int32_t wrap(uint32_t v) { return static_cast<int32_t>(v); }
-inline uint32_t uw(int32_t v) { return static_cast<uint32_t>(v); }
-inline float asFloat(int32_t w) { return std::bit_cast<float>(w); }
-inline int32_t asWord(float f) { return std::bit_cast<int32_t>(f); }
+inline int32_t wrap(uint32_t v) {
+    return static_cast<int32_t>(v);
+}
+inline uint32_t uw(int32_t v) {
+    return static_cast<uint32_t>(v);
+}
+inline float asFloat(int32_t w) {
+    return std::bit_cast<float>(w);
+}
+inline int32_t asWord(float f) {
+    return std::bit_cast<int32_t>(f);
+}
 
 // The divisor is never 0 here. The smallest int divided by -1 wraps to itself and
 // leaves no remainder, instead of trapping.
-inline int32_t divI(int32_t a, int32_t b) { return b == -1 ? wrap(0u - uw(a)) : a / b; }
-inline int32_t modI(int32_t a, int32_t b) { return b == -1 ? 0 : a % b; }
+inline int32_t divI(int32_t a, int32_t b) {
+    return b == -1 ? wrap(0u - uw(a)) : a / b;
+}
+inline int32_t modI(int32_t a, int32_t b) {
+    return b == -1 ? 0 : a % b;
+}
 
 // Result slots and most frames are a word or two: not worth a call to memset.
 inline void zeroWords(int32_t* words, int64_t count) {
@@ -71,6 +83,7 @@ inline void zeroWords(int32_t* words, int64_t count) {
 
 } // namespace
 
+// clang-format off
 // X(opcode, result from a and b, whether b == 0 must end the run)
 #define FW_VM_BINOPS(X)                                                                            \
     X(MUL_I, wrap(uw(a) * uw(b)), 0)                                                               \
@@ -109,11 +122,14 @@ inline void zeroWords(int32_t* words, int64_t count) {
     X(OP_LE_I, a <= b, 0)                                                                          \
     X(OP_EQ_I, a == b, 0)                                                                          \
     X(OP_NE_I, a != b, 0)
+// clang-format on
 
 namespace {
 
 #define FW_VM_EVAL(name, expr, zeroCheck)                                                          \
-    inline int32_t eval_##name(int32_t a, int32_t b) { return static_cast<int32_t>(expr); }
+    inline int32_t eval_##name(int32_t a, int32_t b) {                                             \
+        return static_cast<int32_t>(expr);                                                         \
+    }
 FW_VM_BINOPS(FW_VM_EVAL)
 #undef FW_VM_EVAL
 
@@ -142,6 +158,7 @@ bool isCompare(int32_t op) {
 // Translated operations. The first OPCODE_COUNT are the original instructions; the
 // rest are the fallback, a no-op and the superinstructions. In the comments, R is a
 // PUSH_REL, C a PUSH_CONST, P a POP_REL and X a two-operand operation.
+// clang-format off
 enum FastOp : int32_t {
     F_SLOW = OPCODE_COUNT, // always executed by step()
     F_NOP,                 // a = length; ADD_SP 0 and the counted forms with a count <= 0
@@ -180,6 +197,7 @@ enum FastOp : int32_t {
 #undef FW_VM_LOOP_ENUM
     F_COUNT
 };
+// clang-format on
 
 } // namespace
 
@@ -203,7 +221,9 @@ struct ScriptMachine::FastNative {
 ScriptMachine::ScriptMachine(CodeProgram* program, GlobalStack* globals)
     : program_(program), globals_(globals) {}
 
-ScriptMachine::~ScriptMachine() { std::free(stack_.words); }
+ScriptMachine::~ScriptMachine() {
+    std::free(stack_.words);
+}
 
 void ScriptMachine::setStackCap(int32_t words) {
     stackCap_ = std::clamp<int32_t>(words, 64, kMaxStackWords);
@@ -263,9 +283,8 @@ bool ScriptMachine::startCall(int32_t function, int32_t argc, const int32_t* arg
 
 int32_t ScriptMachine::fetch() {
     const CodeBlock& code = program_->code;
-    int32_t word = static_cast<uint32_t>(ip_) < static_cast<uint32_t>(code.size())
-                       ? code.data()[ip_]
-                       : -1;
+    int32_t word =
+        static_cast<uint32_t>(ip_) < static_cast<uint32_t>(code.size()) ? code.data()[ip_] : -1;
     ip_ = wrap(uw(ip_) + 1);
     return word;
 }
@@ -436,13 +455,13 @@ bool ScriptMachine::step() {
         int64_t rest = static_cast<int64_t>(stack_.size) - count;
         int64_t limit = count;
         if (g >= 0) {
-            limit = std::min<int64_t>(limit, globals_ != nullptr
-                                                 ? static_cast<int64_t>(globals_->count()) - g
-                                                 : 0);
+            limit = std::min<int64_t>(
+                limit, globals_ != nullptr ? static_cast<int64_t>(globals_->count()) - g : 0);
         } else {
             int64_t k = -1 - static_cast<int64_t>(g);
             limit = k < static_cast<int64_t>(program_->predefVariables.size())
-                        ? std::min<int64_t>(limit, program_->typeSize(program_->predefVariables[k].type))
+                        ? std::min<int64_t>(limit,
+                                            program_->typeSize(program_->predefVariables[k].type))
                         : 0;
         }
         for (int64_t i = 0; i < limit; ++i)
@@ -538,7 +557,9 @@ struct CodeReader {
     bool inside(int64_t i) const { return i >= 0 && i < size; }
 };
 
-bool needsNonZero(int32_t op) { return op == DIV_I || op == MOD_I; }
+bool needsNonZero(int32_t op) {
+    return op == DIV_I || op == MOD_I;
+}
 
 } // namespace
 
@@ -731,8 +752,7 @@ void ScriptMachine::translate() {
     // Loop steps, once every condition they may jump back to has its entry.
     for (int64_t i = 0; i < size; ++i) {
         FastInstr& in = fast_[i];
-        if ((in.op != F_RCP_ADD_I && in.op != F_RCP_SUB_I) || in.a != in.c ||
-            !code.is(i + 7, JUMP))
+        if ((in.op != F_RCP_ADD_I && in.op != F_RCP_SUB_I) || in.a != in.c || !code.is(i + 7, JUMP))
             continue;
         int64_t t = code.target(i + 8);
         if (!code.inside(t)) continue;
@@ -818,6 +838,7 @@ void ScriptMachine::execute() {
     }
 
 #if FW_VM_COMPUTED_GOTO
+    // clang-format off
     static const void* const kLabels[F_COUNT] = {
 #define FW_VM_LABEL(name, operands) &&L_##name,
         FW_OPCODES(FW_VM_LABEL)
@@ -839,6 +860,7 @@ void ScriptMachine::execute() {
         FW_VM_INT_COMPARES(FW_VM_LABEL)
 #undef FW_VM_LABEL
     };
+    // clang-format on
 #endif
 
     const FastInstr* const code = fast_.data();
@@ -956,7 +978,8 @@ dispatch:
         if (FW_UNLIKELY(n < 1)) SLOW();
         int32_t f = stk[n - 1];
         if (f >= 0) {
-            if (FW_UNLIKELY(static_cast<uint32_t>(f) >= functionCount || functions[f].codeOfs < 0)) SLOW();
+            if (FW_UNLIKELY(static_cast<uint32_t>(f) >= functionCount || functions[f].codeOfs < 0))
+                SLOW();
             const FastFunction& fn = functions[f];
             if (FW_UNLIKELY(n + 1 + fn.localSize > cap)) SLOW();
             stk[n - 1] = static_cast<int32_t>(pc - code) + 1;
@@ -985,7 +1008,9 @@ dispatch:
         pc = code + back;
         DISPATCH();
     }
-    CASE(EXIT) { SLOW(); }
+    CASE(EXIT) {
+        SLOW();
+    }
     CASE(NOT_B) {
         if (FW_UNLIKELY(n < 1)) SLOW();
         stk[n - 1] = stk[n - 1] == 0;
@@ -1012,7 +1037,7 @@ dispatch:
     }
 #define FW_VM_FAST_BINOP(name, expr, zeroCheck)                                                    \
     CASE(name) {                                                                                   \
-        if (FW_UNLIKELY(n < 2 || (zeroCheck && stk[n - 1] == 0))) SLOW();                                       \
+        if (FW_UNLIKELY(n < 2 || (zeroCheck && stk[n - 1] == 0))) SLOW();                          \
         stk[n - 2] = eval_##name(stk[n - 2], stk[n - 1]);                                          \
         --n;                                                                                       \
         pc += 1;                                                                                   \
@@ -1023,7 +1048,9 @@ dispatch:
 
     // --- fallback and no-op ---
 
-    CASE(F_SLOW) { SLOW(); }
+    CASE(F_SLOW) {
+        SLOW();
+    }
     CASE(F_NOP) {
         pc += pc->a;
         DISPATCH();
@@ -1122,28 +1149,31 @@ dispatch:
     }
     CASE(F_STR_MOVE) { // PUSH_STR_REL r c, POP_STR_REL t c
         int64_t from = fp + pc->a, to = fp + pc->b, count = pc->c;
-        if (FW_UNLIKELY(from < 0 || from + count > n || n + count > cap || to < 0 || to + count > n)) SLOW();
+        if (FW_UNLIKELY(from < 0 || from + count > n || n + count > cap || to < 0 ||
+                        to + count > n))
+            SLOW();
         std::memmove(stk + to, stk + from, sizeof(int32_t) * count);
         pc += 6;
         DISPATCH();
     }
 #define FW_VM_FAST_FUSED(name, expr, zeroCheck)                                                    \
-    CASE(F_C_##name) { /* the constant is never 0 for a division */                               \
-        if (FW_UNLIKELY(n < 1 || n >= cap)) SLOW();                                                             \
+    CASE(F_C_##name) { /* the constant is never 0 for a division */                                \
+        if (FW_UNLIKELY(n < 1 || n >= cap)) SLOW();                                                \
         stk[n - 1] = eval_##name(stk[n - 1], pc->a);                                               \
         pc += 3;                                                                                   \
         DISPATCH();                                                                                \
     }                                                                                              \
     CASE(F_R_##name) {                                                                             \
         int64_t at = fp + pc->a;                                                                   \
-        if (FW_UNLIKELY(n < 1 || !INSIDE(at, n) || n >= cap || (zeroCheck && stk[at] == 0))) SLOW();           \
+        if (FW_UNLIKELY(n < 1 || !INSIDE(at, n) || n >= cap || (zeroCheck && stk[at] == 0)))       \
+            SLOW();                                                                                \
         stk[n - 1] = eval_##name(stk[n - 1], stk[at]);                                             \
         pc += 3;                                                                                   \
         DISPATCH();                                                                                \
     }                                                                                              \
     CASE(F_RC_##name) {                                                                            \
         int64_t at = fp + pc->a;                                                                   \
-        if (FW_UNLIKELY(!INSIDE(at, n) || n + 2 > cap)) SLOW();                                                 \
+        if (FW_UNLIKELY(!INSIDE(at, n) || n + 2 > cap)) SLOW();                                    \
         stk[n] = eval_##name(stk[at], pc->b);                                                      \
         ++n;                                                                                       \
         pc += 5;                                                                                   \
@@ -1151,7 +1181,9 @@ dispatch:
     }                                                                                              \
     CASE(F_RR_##name) {                                                                            \
         int64_t x = fp + pc->a, y = fp + pc->b;                                                    \
-        if (FW_UNLIKELY(!INSIDE(x, n) || !INSIDE(y, n) || n + 2 > cap || (zeroCheck && stk[y] == 0))) SLOW(); \
+        if (FW_UNLIKELY(!INSIDE(x, n) || !INSIDE(y, n) || n + 2 > cap ||                           \
+                        (zeroCheck && stk[y] == 0)))                                               \
+            SLOW();                                                                                \
         stk[n] = eval_##name(stk[x], stk[y]);                                                      \
         ++n;                                                                                       \
         pc += 5;                                                                                   \
@@ -1159,15 +1191,15 @@ dispatch:
     }                                                                                              \
     CASE(F_RCP_##name) {                                                                           \
         int64_t at = fp + pc->a, to = fp + pc->c;                                                  \
-        if (FW_UNLIKELY(!INSIDE(at, n) || !INSIDE(to, n) || n + 2 > cap)) SLOW();                               \
+        if (FW_UNLIKELY(!INSIDE(at, n) || !INSIDE(to, n) || n + 2 > cap)) SLOW();                  \
         stk[to] = eval_##name(stk[at], pc->b);                                                     \
         pc += 7;                                                                                   \
         DISPATCH();                                                                                \
     }                                                                                              \
     CASE(F_RRP_##name) {                                                                           \
         int64_t x = fp + pc->a, y = fp + pc->b, to = fp + pc->c;                                   \
-        if (!INSIDE(x, n) || !INSIDE(y, n) || !INSIDE(to, n) || n + 2 > cap ||                    \
-            (zeroCheck && stk[y] == 0))                                                            \
+        if (FW_UNLIKELY(!INSIDE(x, n) || !INSIDE(y, n) || !INSIDE(to, n) || n + 2 > cap ||         \
+                        (zeroCheck && stk[y] == 0)))                                               \
             SLOW();                                                                                \
         stk[to] = eval_##name(stk[x], stk[y]);                                                     \
         pc += 7;                                                                                   \
@@ -1175,7 +1207,7 @@ dispatch:
     }                                                                                              \
     CASE(F_XP_##name) {                                                                            \
         int64_t to = fp + pc->a;                                                                   \
-        if (FW_UNLIKELY(n < 2 || !INSIDE(to, n - 2) || (zeroCheck && stk[n - 1] == 0))) SLOW();                \
+        if (FW_UNLIKELY(n < 2 || !INSIDE(to, n - 2) || (zeroCheck && stk[n - 1] == 0))) SLOW();    \
         stk[to] = eval_##name(stk[n - 2], stk[n - 1]);                                             \
         n -= 2;                                                                                    \
         pc += 3;                                                                                   \
@@ -1186,20 +1218,20 @@ dispatch:
 
 #define FW_VM_FAST_BRANCH(name, expr, zeroCheck)                                                   \
     CASE(F_JZ_##name) {                                                                            \
-        if (FW_UNLIKELY(n < 2)) SLOW();                                                                         \
+        if (FW_UNLIKELY(n < 2)) SLOW();                                                            \
         n -= 2;                                                                                    \
         pc = eval_##name(stk[n], stk[n + 1]) ? pc + 3 : code + pc->c;                              \
         DISPATCH();                                                                                \
     }                                                                                              \
     CASE(F_CJZ_##name) {                                                                           \
-        if (FW_UNLIKELY(n < 1 || n >= cap)) SLOW();                                                             \
+        if (FW_UNLIKELY(n < 1 || n >= cap)) SLOW();                                                \
         --n;                                                                                       \
         pc = eval_##name(stk[n], pc->a) ? pc + 5 : code + pc->c;                                   \
         DISPATCH();                                                                                \
     }                                                                                              \
     CASE(F_RJZ_##name) {                                                                           \
         int64_t at = fp + pc->a;                                                                   \
-        if (FW_UNLIKELY(n < 1 || !INSIDE(at, n) || n >= cap)) SLOW();                                           \
+        if (FW_UNLIKELY(n < 1 || !INSIDE(at, n) || n >= cap)) SLOW();                              \
         int32_t b = stk[at];                                                                       \
         --n;                                                                                       \
         pc = eval_##name(stk[n], b) ? pc + 5 : code + pc->c;                                       \
@@ -1207,13 +1239,13 @@ dispatch:
     }                                                                                              \
     CASE(F_RCJZ_##name) {                                                                          \
         int64_t at = fp + pc->a;                                                                   \
-        if (FW_UNLIKELY(!INSIDE(at, n) || n + 2 > cap)) SLOW();                                                 \
+        if (FW_UNLIKELY(!INSIDE(at, n) || n + 2 > cap)) SLOW();                                    \
         pc = eval_##name(stk[at], pc->b) ? pc + 7 : code + pc->c;                                  \
         DISPATCH();                                                                                \
     }                                                                                              \
     CASE(F_RRJZ_##name) {                                                                          \
         int64_t x = fp + pc->a, y = fp + pc->b;                                                    \
-        if (FW_UNLIKELY(!INSIDE(x, n) || !INSIDE(y, n) || n + 2 > cap)) SLOW();                                 \
+        if (FW_UNLIKELY(!INSIDE(x, n) || !INSIDE(y, n) || n + 2 > cap)) SLOW();                    \
         pc = eval_##name(stk[x], stk[y]) ? pc + 7 : code + pc->c;                                  \
         DISPATCH();                                                                                \
     }
@@ -1225,7 +1257,7 @@ dispatch:
 #define FW_VM_FAST_LOOP(name, expr, zeroCheck)                                                     \
     CASE(F_LOOP_RC_##name) {                                                                       \
         int64_t at = fp + pc->a;                                                                   \
-        if (FW_UNLIKELY(!INSIDE(at, n) || n + 2 > cap)) SLOW();                                                 \
+        if (FW_UNLIKELY(!INSIDE(at, n) || n + 2 > cap)) SLOW();                                    \
         stk[at] = wrap(uw(stk[at]) + uw(pc->b));                                                   \
         pc = code + pc->c;                                                                         \
         int64_t x = fp + pc->a;                                                                    \
@@ -1235,7 +1267,7 @@ dispatch:
     }                                                                                              \
     CASE(F_LOOP_RR_##name) {                                                                       \
         int64_t at = fp + pc->a;                                                                   \
-        if (FW_UNLIKELY(!INSIDE(at, n) || n + 2 > cap)) SLOW();                                                 \
+        if (FW_UNLIKELY(!INSIDE(at, n) || n + 2 > cap)) SLOW();                                    \
         stk[at] = wrap(uw(stk[at]) + uw(pc->b));                                                   \
         pc = code + pc->c;                                                                         \
         int64_t x = fp + pc->a, y = fp + pc->b;                                                    \
@@ -1245,7 +1277,7 @@ dispatch:
     }                                                                                              \
     CASE(F_LOOP_IC_##name) {                                                                       \
         int64_t at = fp + pc->a;                                                                   \
-        if (FW_UNLIKELY(!INSIDE(at, n) || n + 2 > cap)) SLOW();                                                 \
+        if (FW_UNLIKELY(!INSIDE(at, n) || n + 2 > cap)) SLOW();                                    \
         int32_t v = wrap(uw(stk[at]) + uw(pc->b));                                                 \
         stk[at] = v;                                                                               \
         pc = code + pc->c;                                                                         \
@@ -1255,6 +1287,7 @@ dispatch:
     FW_VM_INT_COMPARES(FW_VM_FAST_LOOP)
 #undef FW_VM_FAST_LOOP
 
+    // clang-format off
 #if !FW_VM_COMPUTED_GOTO
     default:
         SLOW();
@@ -1264,6 +1297,7 @@ dispatch:
     // pc already stands after the CALL. The stack size is the one thing a native sees of
     // the state; everything is read back afterwards in case the native touched it.
 native_call: {
+    // clang-format on
     const FastNative& native = natives[nativeIndex];
     stack_.size = static_cast<int32_t>(n);
     iface_.attach(program_, globals_, &stack_, static_cast<int32_t>(nativeIndex),

@@ -5,7 +5,9 @@
 #include <cassert>
 #include <new>
 
-GlobalStack::~GlobalStack() { delete[] words_; }
+GlobalStack::~GlobalStack() {
+    delete[] words_;
+}
 
 bool GlobalStack::reset(const CodeProgram* program) {
     assert(program != nullptr && "a global stack is sized for a program");

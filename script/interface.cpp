@@ -11,8 +11,7 @@ void scriptDescribeNative(const CodeProgram* program, int32_t function, NativeSi
         static_cast<size_t>(function) >= program->predefFunctions.size())
         return;
     const FunctionType* sig = program->signature(program->predefFunctions[function].functype);
-    if (sig == nullptr || sig->paramCount < 0 || sig->paramCount > FunctionType::kMaxParams)
-        return;
+    if (sig == nullptr || sig->paramCount < 0 || sig->paramCount > FunctionType::kMaxParams) return;
 
     // Offsets are summed wide so that absurd structure sizes cannot wrap around.
     int64_t offset = 0;

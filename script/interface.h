@@ -129,8 +129,9 @@ public:
 
 private:
     static bool typeAccepts(TypeId expected, TypeId actual) {
-        return expected == -1 ? actual <= 0 : (expected >= PT_VOID && expected <= PT_STRING &&
-                                               expected == actual);
+        return expected == -1
+                   ? actual <= 0
+                   : (expected >= PT_VOID && expected <= PT_STRING && expected == actual);
     }
     bool attached() const { return program_ != nullptr && stack_ != nullptr; }
 

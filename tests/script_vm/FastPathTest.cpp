@@ -11,7 +11,9 @@ using namespace vmtest;
 
 namespace {
 
-int32_t fb(float f) { return std::bit_cast<int32_t>(f); }
+int32_t fb(float f) {
+    return std::bit_cast<int32_t>(f);
+}
 
 // Every two-operand opcode, in each shape the translator fuses it into, must give what
 // the plain instruction gives.
@@ -30,17 +32,17 @@ TEST_P(FusedBinopTest, EveryShapeAgreesWithThePlainInstruction) {
     const BinopCase& c = GetParam();
     const int32_t X = c.op;
     // main has locals 1 = a and 2 = b; ADD_SP 0 keeps neighbours from fusing.
-    const std::vector<int32_t> prologue = {PUSH_CONST, c.a, POP_REL, 1, PUSH_CONST, c.b,
-                                           POP_REL, 2};
+    const std::vector<int32_t> prologue = {PUSH_CONST, c.a, POP_REL, 1,
+                                           PUSH_CONST, c.b, POP_REL, 2};
     const bool compare = X >= OP_G_I && X <= OP_LE_F;
     std::vector<std::vector<int32_t>> shapes = {
-        {PUSH_CONST, c.a, ADD_SP, 0, PUSH_CONST, c.b, ADD_SP, 0, X},    // plain
-        {PUSH_CONST, c.a, ADD_SP, 0, PUSH_CONST, c.b, X},               // C X
-        {PUSH_CONST, c.a, ADD_SP, 0, PUSH_REL, 2, X},                   // R X
-        {PUSH_REL, 1, PUSH_CONST, c.b, X},                              // R C X
-        {PUSH_REL, 1, PUSH_REL, 2, X},                                  // R R X
-        {PUSH_REL, 1, PUSH_CONST, c.b, X, POP_REL, 3, PUSH_REL, 3},     // R C X P
-        {PUSH_REL, 1, PUSH_REL, 2, X, POP_REL, 3, PUSH_REL, 3},         // R R X P
+        {PUSH_CONST, c.a, ADD_SP, 0, PUSH_CONST, c.b, ADD_SP, 0, X},       // plain
+        {PUSH_CONST, c.a, ADD_SP, 0, PUSH_CONST, c.b, X},                  // C X
+        {PUSH_CONST, c.a, ADD_SP, 0, PUSH_REL, 2, X},                      // R X
+        {PUSH_REL, 1, PUSH_CONST, c.b, X},                                 // R C X
+        {PUSH_REL, 1, PUSH_REL, 2, X},                                     // R R X
+        {PUSH_REL, 1, PUSH_CONST, c.b, X, POP_REL, 3, PUSH_REL, 3},        // R C X P
+        {PUSH_REL, 1, PUSH_REL, 2, X, POP_REL, 3, PUSH_REL, 3},            // R R X P
         {PUSH_REL, 1, PUSH_REL, 2, ADD_SP, 0, X, POP_REL, 3, PUSH_REL, 3}, // X P
     };
     if (compare) {
@@ -82,8 +84,14 @@ TEST_P(FusedBinopTest, EveryShapeAgreesWithThePlainInstruction) {
 
 std::vector<BinopCase> binopCases() {
     const std::pair<int32_t, int32_t> pairs[] = {
-        {7, 3},  {-7, 2}, {INT_MIN, -1}, {5, 0}, {3, 3},
-        {fb(1.5f), fb(-2.25f)}, {fb(__builtin_nanf("")), fb(1.0f)}, {0, INT_MIN},
+        {7, 3},
+        {-7, 2},
+        {INT_MIN, -1},
+        {5, 0},
+        {3, 3},
+        {fb(1.5f), fb(-2.25f)},
+        {fb(__builtin_nanf("")), fb(1.0f)},
+        {0, INT_MIN},
     };
     std::vector<BinopCase> cases;
     for (int32_t op = 0; op < OPCODE_COUNT; ++op) {
@@ -95,8 +103,7 @@ std::vector<BinopCase> binopCases() {
     return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(AllBinops, FusedBinopTest, ::testing::ValuesIn(binopCases()),
-                         binopName);
+INSTANTIATE_TEST_SUITE_P(AllBinops, FusedBinopTest, ::testing::ValuesIn(binopCases()), binopName);
 
 // --------------------------------------------------------------------------------------
 // Every translated shape at the edges of the stack: empty, and 0 to 3 words below the cap
@@ -134,9 +141,9 @@ TEST(StackEdgeTest, EveryShapeAgreesOnAnEmptyStackAndAtTheCap) {
         {POP_REL, 1, RET},
         {RET},
         {PUSH_STR_REL, 1, 2, POP_STR_REL, 2, 2},
-        {PUSH_CONST, 1, CALL},           // the script function g
+        {PUSH_CONST, 1, CALL}, // the script function g
         {PUSH_CONST, 0, PUSH_CONST, 1, ADD_SP, 0, CALL},
-        {PUSH_CONST, -1, CALL},          // the native
+        {PUSH_CONST, -1, CALL}, // the native
         {PUSH_CONST, -1, CALL, ADD_SP, -1},
         {PUSH_CONST, -1, ADD_SP, 0, CALL},
         {PUSH_CONST, 3, ADD_I},
@@ -156,8 +163,8 @@ TEST(StackEdgeTest, EveryShapeAgreesOnAnEmptyStackAndAtTheCap) {
         // counted loops, condition against a constant and against another local
         {PUSH_REL, 1, PUSH_CONST, 3, OP_L_I, JUMP_ZERO, 9, PUSH_REL, 1, PUSH_CONST, 1, ADD_I,
          POP_REL, 1, JUMP, -17},
-        {PUSH_REL, 1, PUSH_REL, 2, OP_L_I, JUMP_ZERO, 9, PUSH_REL, 1, PUSH_CONST, 1, ADD_I,
-         POP_REL, 1, JUMP, -17},
+        {PUSH_REL, 1, PUSH_REL, 2, OP_L_I, JUMP_ZERO, 9, PUSH_REL, 1, PUSH_CONST, 1, ADD_I, POP_REL,
+         1, JUMP, -17},
         {PUSH_REL, 2, PUSH_CONST, 3, OP_L_I, JUMP_ZERO, 9, PUSH_REL, 1, PUSH_CONST, 1, ADD_I,
          POP_REL, 1, JUMP, -17},
     };
@@ -234,8 +241,7 @@ public:
                             nullptr);
         functions_ = 1 + pick(3);
         for (int32_t f = 0; f < functions_; ++f) {
-            int32_t fn = addFunction(p, f == 0 ? "main" : "f", PT_INT, {PT_INT, PT_INT},
-                                     pick(4));
+            int32_t fn = addFunction(p, f == 0 ? "main" : "f", PT_INT, {PT_INT, PT_INT}, pick(4));
             body(p);
             if (f == 0) rp.main = fn;
         }
@@ -251,10 +257,10 @@ private:
         return pick(4) == 0 ? static_cast<int32_t>(rng_()) : specials[pick(10)];
     }
     int32_t binop() {
-        const int32_t ops[] = {MUL_I, DIV_I, MOD_I, ADD_I, SUB_I, OP_SHL_I, OP_SHR_I,
-                               OP_G_I, OP_L_I, OP_GE_I, OP_LE_I, OP_EQ_I, OP_NE_I, OP_G_F,
-                               OP_L_F, OP_GE_F, OP_LE_F, OP_AND_I, OP_XOR_I, OP_OR_I, MUL_F,
-                               DIV_F, ADD_F, SUB_F};
+        const int32_t ops[] = {MUL_I,    DIV_I,   MOD_I,  ADD_I,   SUB_I,   OP_SHL_I,
+                               OP_SHR_I, OP_G_I,  OP_L_I, OP_GE_I, OP_LE_I, OP_EQ_I,
+                               OP_NE_I,  OP_G_F,  OP_L_F, OP_GE_F, OP_LE_F, OP_AND_I,
+                               OP_XOR_I, OP_OR_I, MUL_F,  DIV_F,   ADD_F,   SUB_F};
         return ops[pick(24)];
     }
     int32_t compare() { return OP_G_I + pick(10); }
@@ -298,25 +304,26 @@ private:
         case 6: { // a counted loop back to an earlier condition
             int32_t local = 1 + pick(2);
             int32_t cond = p.code.size();
-            append(p, {PUSH_REL, local, PUSH_CONST, pick(5), compare(), JUMP_ZERO, 9, PUSH_REL,
-                       local, PUSH_CONST, pick(3) - 1, pick(2) ? ADD_I : SUB_I, POP_REL, local,
-                       JUMP});
+            append(p,
+                   {PUSH_REL, local, PUSH_CONST, pick(5), compare(), JUMP_ZERO, 9, PUSH_REL, local,
+                    PUSH_CONST, pick(3) - 1, pick(2) ? ADD_I : SUB_I, POP_REL, local, JUMP});
             p.code.append(cond - (p.code.size() + 1));
             break;
         }
         case 7: // a script or native call the way the compiler writes it
-            append(p, {ADD_SP, 1, PUSH_CONST, constant(), PUSH_REL, rel(), PUSH_CONST,
-                       functionId(), CALL, ADD_SP, -2});
+            append(p, {ADD_SP, 1, PUSH_CONST, constant(), PUSH_REL, rel(), PUSH_CONST, functionId(),
+                       CALL, ADD_SP, -2});
             break;
         case 8:
             append(p, {PUSH_CONST, constant(), POP_REL, rel()});
             break;
         case 9:
-            append(p, {PUSH_REL, rel(), POP_REL, rel(), PUSH_STR_REL, rel(), pick(4),
-                       POP_STR_REL, rel(), pick(4)});
+            append(p, {PUSH_REL, rel(), POP_REL, rel(), PUSH_STR_REL, rel(), pick(4), POP_STR_REL,
+                       rel(), pick(4)});
             break;
         case 10:
-            append(p, {ADD_SP, pick(5) - 2, ADD_SP, pick(5) - 2, pick(2) ? POP_REL : ADD_SP, rel()});
+            append(p,
+                   {ADD_SP, pick(5) - 2, ADD_SP, pick(5) - 2, pick(2) ? POP_REL : ADD_SP, rel()});
             break;
         case 11:
             append(p, {PUSH_GLOB, pick(7) - 2, PUSH_STR_GLOB, pick(7) - 2, pick(4) - 1,

@@ -7,7 +7,9 @@ using namespace vmtest;
 
 namespace {
 
-int32_t fb(float f) { return std::bit_cast<int32_t>(f); }
+int32_t fb(float f) {
+    return std::bit_cast<int32_t>(f);
+}
 const TypeId kFunctionType = -1; // function type 0: void ()
 
 // What the recording natives saw in their last call.
@@ -136,8 +138,9 @@ protected:
     // Registers a native of that signature and attaches the interface to a call of it
     // with the given stack words (the top last).
     void attach(TypeId returnType, std::vector<TypeId> params, std::vector<int32_t> words) {
-        int32_t id = scriptRegisterFunction(&program, "n", [](ScriptInterface*) {}, returnType,
-                                            static_cast<int32_t>(params.size()), params.data());
+        int32_t id = scriptRegisterFunction(
+            &program, "n", [](ScriptInterface*) {}, returnType, static_cast<int32_t>(params.size()),
+            params.data());
         stackWords = words;
         stack.words = stackWords.data();
         stack.size = static_cast<int32_t>(stackWords.size());
@@ -158,12 +161,18 @@ TEST_F(InterfaceTest, EachTypedFormReadsAndWritesOnlyItsType) {
         bool (*write)(ScriptInterface&, int32_t);
     };
     const Form forms[] = {
-        {PT_INT, &ScriptInterface::getArgInt, [](ScriptInterface& s, int32_t v) { return s.setReturnInt(v); }},
-        {PT_BOOL, &ScriptInterface::getArgBool, [](ScriptInterface& s, int32_t v) { return s.setReturnBool(v != 0); }},
-        {PT_ENTITY, &ScriptInterface::getArgEntity, [](ScriptInterface& s, int32_t v) { return s.setReturnEntity(v); }},
-        {PT_THREAD, &ScriptInterface::getArgThread, [](ScriptInterface& s, int32_t v) { return s.setReturnThread(v); }},
-        {PT_STRING, &ScriptInterface::getArgString, [](ScriptInterface& s, int32_t v) { return s.setReturnString(v); }},
-        {kFunctionType, &ScriptInterface::getArgFunction, [](ScriptInterface& s, int32_t v) { return s.setReturnFunction(v); }},
+        {PT_INT, &ScriptInterface::getArgInt,
+         [](ScriptInterface& s, int32_t v) { return s.setReturnInt(v); }},
+        {PT_BOOL, &ScriptInterface::getArgBool,
+         [](ScriptInterface& s, int32_t v) { return s.setReturnBool(v != 0); }},
+        {PT_ENTITY, &ScriptInterface::getArgEntity,
+         [](ScriptInterface& s, int32_t v) { return s.setReturnEntity(v); }},
+        {PT_THREAD, &ScriptInterface::getArgThread,
+         [](ScriptInterface& s, int32_t v) { return s.setReturnThread(v); }},
+        {PT_STRING, &ScriptInterface::getArgString,
+         [](ScriptInterface& s, int32_t v) { return s.setReturnString(v); }},
+        {kFunctionType, &ScriptInterface::getArgFunction,
+         [](ScriptInterface& s, int32_t v) { return s.setReturnFunction(v); }},
     };
     for (const Form& declared : forms) {
         for (const Form& used : forms) {

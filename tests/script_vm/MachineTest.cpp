@@ -8,7 +8,9 @@ using namespace vmtest;
 
 namespace {
 
-int32_t fb(float f) { return std::bit_cast<int32_t>(f); }
+int32_t fb(float f) {
+    return std::bit_cast<int32_t>(f);
+}
 constexpr float kNaN = __builtin_nanf("");
 
 // main: void, four locals; the frame is [-1 (saved ip), 0 (saved bp), 4 locals], so the
@@ -65,26 +67,29 @@ INSTANTIATE_TEST_SUITE_P(
                {PUSH_CONST, 1, PUSH_STR_REL, 1, 0, POP_STR_REL, 1, 0, PUSH_STR_GLOB, 0, 0,
                 POP_STR_GLOB, 0, 0, PUSH_STR_REL, 1, -1, ADD_SP, 0},
                {1}},
-        OpCase{"GlobalsStartZeroed", {PUSH_CONST, 4, POP_GLOB, 1, PUSH_GLOB, 1, PUSH_GLOB, 0},
-               {4, 0}, {0, 4, 0}},
+        OpCase{"GlobalsStartZeroed",
+               {PUSH_CONST, 4, POP_GLOB, 1, PUSH_GLOB, 1, PUSH_GLOB, 0},
+               {4, 0},
+               {0, 4, 0}},
         OpCase{"GlobalOutsideStorageReadsMinusOneAndIgnoresWrites",
                {PUSH_GLOB, 3, PUSH_CONST, 8, POP_GLOB, 3, PUSH_STR_GLOB, 2, 2, PUSH_GLOB, -1},
                {-1, 0, -1, -1}},
-        OpCase{"StrGlobWordOrder",
-               {PUSH_CONST, 1, PUSH_CONST, 2, PUSH_CONST, 3, POP_STR_GLOB, 0, 3, PUSH_STR_GLOB, 1,
-                2},
-               {2, 3}, {1, 2, 3}},
+        OpCase{
+            "StrGlobWordOrder",
+            {PUSH_CONST, 1, PUSH_CONST, 2, PUSH_CONST, 3, POP_STR_GLOB, 0, 3, PUSH_STR_GLOB, 1, 2},
+            {2, 3},
+            {1, 2, 3}},
         OpCase{"AddSpGrowsWithZeros", {PUSH_CONST, 5, ADD_SP, 2}, {5, 0, 0}},
         OpCase{"AddSpDrops", {PUSH_CONST, 1, PUSH_CONST, 2, ADD_SP, -1}, {1}},
         OpCase{"Jump", {JUMP, 2, PUSH_CONST, 1, PUSH_CONST, 2}, {2}},
         OpCase{"JumpZeroTakenOnlyOnZero",
-               {PUSH_CONST, 0, JUMP_ZERO, 2, PUSH_CONST, 1, PUSH_CONST, 3, JUMP_ZERO, 2,
-                PUSH_CONST, 2},
+               {PUSH_CONST, 0, JUMP_ZERO, 2, PUSH_CONST, 1, PUSH_CONST, 3, JUMP_ZERO, 2, PUSH_CONST,
+                2},
                {2}},
         // Counts local 1 down from 3, pushing 42 on every pass.
         OpCase{"BackwardJumpLoop",
-               {PUSH_CONST, 3, POP_REL, 1, PUSH_REL, 1, JUMP_ZERO, 11, PUSH_CONST, 42, PUSH_REL,
-                1, PUSH_CONST, 1, SUB_I, POP_REL, 1, JUMP, -15},
+               {PUSH_CONST, 3, POP_REL, 1, PUSH_REL, 1, JUMP_ZERO, 11, PUSH_CONST, 42, PUSH_REL, 1,
+                PUSH_CONST, 1, SUB_I, POP_REL, 1, JUMP, -15},
                {42, 42, 42}},
         // Lands on the operand word 0 (PUSH_CONST) and runs it with the operand 77.
         OpCase{"JumpIntoAnOperand", {JUMP, 1, PUSH_CONST, PUSH_CONST, 77}, {77}},
@@ -109,39 +114,38 @@ INSTANTIATE_TEST_SUITE_P(
                {PUSH_CONST, kMin, NEG_I, PUSH_CONST, 5, NEG_I, PUSH_CONST, 0, NOT_I},
                {kMin, -5, -1}},
         OpCase{"ShiftLeftMasksTheCount",
-               {PUSH_CONST, 1, PUSH_CONST, 33, OP_SHL_I, PUSH_CONST, -1, PUSH_CONST, 31,
-                OP_SHL_I},
+               {PUSH_CONST, 1, PUSH_CONST, 33, OP_SHL_I, PUSH_CONST, -1, PUSH_CONST, 31, OP_SHL_I},
                {2, kMin}},
         OpCase{"ShiftRightFillsTheSign",
-               {PUSH_CONST, -8, PUSH_CONST, 1, OP_SHR_I, PUSH_CONST, kMin, PUSH_CONST, 31,
-                OP_SHR_I, PUSH_CONST, 16, PUSH_CONST, 36, OP_SHR_I},
+               {PUSH_CONST, -8, PUSH_CONST, 1, OP_SHR_I, PUSH_CONST, kMin, PUSH_CONST, 31, OP_SHR_I,
+                PUSH_CONST, 16, PUSH_CONST, 36, OP_SHR_I},
                {-4, -1, 1}},
         OpCase{"IntComparisonsAreSigned",
-               {PUSH_CONST, -1, PUSH_CONST, 1, OP_G_I, PUSH_CONST, -1, PUSH_CONST, 1, OP_L_I,
-                PUSH_CONST, 2, PUSH_CONST, 2, OP_GE_I, PUSH_CONST, 3, PUSH_CONST, 2, OP_LE_I},
+               {PUSH_CONST, -1, PUSH_CONST, 1, OP_G_I,  PUSH_CONST, -1, PUSH_CONST, 1, OP_L_I,
+                PUSH_CONST, 2,  PUSH_CONST, 2, OP_GE_I, PUSH_CONST, 3,  PUSH_CONST, 2, OP_LE_I},
                {0, 1, 1, 0}},
         OpCase{"EqualityIsBitForBit",
                {PUSH_CONST, fb(0.0f), PUSH_CONST, fb(-0.0f), OP_EQ_I, PUSH_CONST, fb(0.0f),
                 PUSH_CONST, fb(-0.0f), OP_NE_I, PUSH_CONST, 5, PUSH_CONST, 5, OP_EQ_I},
                {0, 1, 1}},
         OpCase{"FloatComparisons",
-               {PUSH_CONST, fb(-2.0f), PUSH_CONST, fb(-1.0f), OP_L_F, PUSH_CONST, fb(2.5f),
-                PUSH_CONST, fb(1.0f), OP_G_F, PUSH_CONST, fb(1.0f), PUSH_CONST, fb(1.0f), OP_GE_F,
-                PUSH_CONST, fb(1.0f), PUSH_CONST, fb(-3.0f), OP_LE_F},
+               {PUSH_CONST, fb(-2.0f),  PUSH_CONST, fb(-1.0f),  OP_L_F,    PUSH_CONST, fb(2.5f),
+                PUSH_CONST, fb(1.0f),   OP_G_F,     PUSH_CONST, fb(1.0f),  PUSH_CONST, fb(1.0f),
+                OP_GE_F,    PUSH_CONST, fb(1.0f),   PUSH_CONST, fb(-3.0f), OP_LE_F},
                {1, 1, 1, 0}},
         OpCase{"FloatComparisonsWithNaNAreFalse",
-               {PUSH_CONST, fb(kNaN), PUSH_CONST, fb(1.0f), OP_G_F, PUSH_CONST, fb(kNaN),
-                PUSH_CONST, fb(1.0f), OP_L_F, PUSH_CONST, fb(1.0f), PUSH_CONST, fb(kNaN), OP_GE_F,
-                PUSH_CONST, fb(kNaN), PUSH_CONST, fb(kNaN), OP_LE_F},
+               {PUSH_CONST, fb(kNaN),   PUSH_CONST, fb(1.0f),   OP_G_F,   PUSH_CONST, fb(kNaN),
+                PUSH_CONST, fb(1.0f),   OP_L_F,     PUSH_CONST, fb(1.0f), PUSH_CONST, fb(kNaN),
+                OP_GE_F,    PUSH_CONST, fb(kNaN),   PUSH_CONST, fb(kNaN), OP_LE_F},
                {0, 0, 0, 0}},
         OpCase{"Bitwise",
-               {PUSH_CONST, 12, PUSH_CONST, 10, OP_AND_I, PUSH_CONST, 12, PUSH_CONST, 10,
-                OP_XOR_I, PUSH_CONST, 12, PUSH_CONST, 10, OP_OR_I},
+               {PUSH_CONST, 12, PUSH_CONST, 10, OP_AND_I, PUSH_CONST, 12, PUSH_CONST, 10, OP_XOR_I,
+                PUSH_CONST, 12, PUSH_CONST, 10, OP_OR_I},
                {8, 6, 14}},
         OpCase{"FloatArithmetic",
-               {PUSH_CONST, fb(1.5f), PUSH_CONST, fb(2.0f), MUL_F, PUSH_CONST, fb(1.0f),
-                PUSH_CONST, fb(0.0f), DIV_F, PUSH_CONST, fb(0.1f), PUSH_CONST, fb(0.2f), ADD_F,
-                PUSH_CONST, fb(1.0f), PUSH_CONST, fb(0.25f), SUB_F},
+               {PUSH_CONST, fb(1.5f),   PUSH_CONST, fb(2.0f),   MUL_F,     PUSH_CONST, fb(1.0f),
+                PUSH_CONST, fb(0.0f),   DIV_F,      PUSH_CONST, fb(0.1f),  PUSH_CONST, fb(0.2f),
+                ADD_F,      PUSH_CONST, fb(1.0f),   PUSH_CONST, fb(0.25f), SUB_F},
                {fb(3.0f), fb(__builtin_inff()), fb(0.1f + 0.2f), fb(0.75f)}},
         OpCase{"NegFFlipsTheSign",
                {PUSH_CONST, fb(2.0f), NEG_F, PUSH_CONST, fb(0.0f), NEG_F},
@@ -209,16 +213,18 @@ TEST_F(MachineTest, AFunctionThatFallsThroughReturnsZero) {
 // int down(int n) { if (n == 0) return 0; return down(n - 1) + 1; }
 void addCountingRecursion(CodeProgram& program) {
     int32_t f = addFunction(program, "down", PT_INT, {PT_INT}, 0);
-    append(program, {PUSH_REL, -2, PUSH_CONST, 0, OP_EQ_I, JUMP_ZERO, 5, PUSH_CONST, 0,
-                     POP_REL, -3, RET, ADD_SP, 1, PUSH_REL, -2, PUSH_CONST, 1, SUB_I, PUSH_CONST,
-                     f, CALL, ADD_SP, -1, PUSH_CONST, 1, ADD_I, POP_REL, -3, RET});
+    append(program,
+           {PUSH_REL,   -2,      PUSH_CONST, 0,          OP_EQ_I, JUMP_ZERO, 5,        PUSH_CONST,
+            0,          POP_REL, -3,         RET,        ADD_SP,  1,         PUSH_REL, -2,
+            PUSH_CONST, 1,       SUB_I,      PUSH_CONST, f,       CALL,      ADD_SP,   -1,
+            PUSH_CONST, 1,       ADD_I,      POP_REL,    -3,      RET});
 }
 
 TEST_F(MachineTest, RecursionToDepthThousand) {
     addCountingRecursion(program);
     int32_t main = addFunction(program, "main", PT_INT, {}, 0);
-    append(program, {ADD_SP, 1, PUSH_CONST, 1000, PUSH_CONST, 0, CALL, ADD_SP, -1, POP_REL, -2,
-                     RET});
+    append(program,
+           {ADD_SP, 1, PUSH_CONST, 1000, PUSH_CONST, 0, CALL, ADD_SP, -1, POP_REL, -2, RET});
     Outcome fast = runFast(program, main);
     EXPECT_EQ(fast, runStepped(program, main));
     EXPECT_EQ(fast.stack, std::vector<int32_t>{1000});
@@ -321,7 +327,8 @@ TEST_F(MachineTest, UnboundedRecursionStopsAtTheStackCap) {
 
 TEST_F(MachineTest, RunFunctionFindsTheFirstScriptFunctionOfThatName) {
     const TypeId none[] = {PT_INVALID};
-    scriptRegisterFunction(&program, "native", [](ScriptInterface*) {}, PT_VOID, 0, none);
+    scriptRegisterFunction(
+        &program, "native", [](ScriptInterface*) {}, PT_VOID, 0, none);
     addFunction(program, "twice", PT_VOID, {}, 0);
     append(program, {PUSH_CONST, 1, POP_GLOB, 0, RET});
     addFunction(program, "twice", PT_VOID, {}, 0);

@@ -19,8 +19,8 @@ namespace vmtest {
 // Adds a script function whose code starts at the current end of the code.
 inline int32_t addFunction(CodeProgram& program, const char* name, TypeId returnType,
                            std::vector<TypeId> params, int32_t localSize) {
-    FunctionType sig = scriptMakeSignature(returnType, static_cast<int32_t>(params.size()),
-                                           params.data());
+    FunctionType sig =
+        scriptMakeSignature(returnType, static_cast<int32_t>(params.size()), params.data());
     int32_t f = program.addFunction(name, program.addSignature(sig));
     program.functions[f].codeOfs = program.code.size();
     program.functions[f].localSize = localSize;
