@@ -37,6 +37,31 @@ void main() {
 }
 )";
 
+// The same fill with float counters instead of itof: one native call per vertex
+// instead of five.
+constexpr char kFillScriptFloats[] = R"(void main() {
+    int ring;
+    int i;
+    int r;
+    int previous;
+    float x;
+    float y;
+    y = 0.0;
+    for (ring = 0; ring < 256; ring = ring + 1;) {
+        r = vertexRangeAlloc(256);
+        x = 0.0;
+        for (i = 0; i < 256; i = i + 1;) {
+            setRangeVtx(r, i, x, y, 0.5, x * 0.00390625, y * 0.00390625);
+            x = x + 1.0;
+        }
+        if (ring % 2 == 1)
+            BindRange(previous, r);
+        previous = r;
+        y = y + 1.0;
+    }
+}
+)";
+
 void fillInCpp() {
     int32_t previous = 0;
     for (int32_t ring = 0; ring < 256; ++ring) {
@@ -103,33 +128,39 @@ int main() {
 
     runFillInCpp();
     gReference = gMesh;
-    scriptWndSetText(kFillScript);
-    {
-        QuietStdout quiet;
-        runScript();
-    }
-    const bool same = sameMesh(gMesh, gReference);
-    std::printf("filling the whole store: %d vertices, %d triangles\n", gMesh.vertexCount,
-                gMesh.triangleCount);
-    std::printf("  script and C++ build the same mesh: %s\n", same ? "yes" : "NO");
+    bool same = true, fast = true;
+    for (const char* script : {kFillScript, kFillScriptFloats}) {
+        scriptWndSetText(script);
+        {
+            QuietStdout quiet;
+            runScript();
+        }
+        same = sameMesh(gMesh, gReference) && same;
+        std::printf("filling the whole store (%s): %d vertices, %d triangles\n",
+                    script == kFillScript ? "itof for every number" : "float counters",
+                    gMesh.vertexCount, gMesh.triangleCount);
+        std::printf("  script and C++ build the same mesh: %s\n", same ? "yes" : "NO");
 
-    std::vector<Contender> fill = {
-        {"runScript of the fill script", [] { runScript(); }, {}},
-        {"the same run with the fill in C++", runFillInCpp, {}},
-        {"the fill alone, in C++",
-         [] {
-             meshClear();
-             t3dReset();
-             fillInCpp();
-         },
-         {}},
-    };
-    {
-        QuietStdout quiet;
-        timeAlternately(fill, 11);
+        std::vector<Contender> fill = {
+            {"runScript of the fill script", [] { runScript(); }, {}},
+            {"the same run with the fill in C++", runFillInCpp, {}},
+            {"the fill alone, in C++",
+             [] {
+                 meshClear();
+                 t3dReset();
+                 fillInCpp();
+             },
+             {}},
+        };
+        {
+            QuietStdout quiet;
+            timeAlternately(fill, 11);
+        }
+        printTimes(fill);
+        fast = checkRatio("script run / C++ run", fill[0].median(), fill[1].median(), 3.0) && fast;
+        std::printf("  %-44s %9.3f\n", "script run / C++ fill alone (for reference)",
+                    fill[0].median() / fill[2].median());
     }
-    printTimes(fill);
-    const bool fast = checkRatio("script run / C++ run", fill[0].median(), fill[1].median(), 3.0);
 
     std::string tree = FW_SOURCE_DIR "/data/tree.script";
     if (!loadScript(tree.c_str())) {
