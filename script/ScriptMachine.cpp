@@ -171,6 +171,7 @@ enum FastOp : int32_t {
     F_C_P,                 // C a, P b
     F_P_RET,               // P a, RET
     F_STR_MOVE,            // PUSH_STR_REL a c, POP_STR_REL b c
+    F_SP_R,                // ADD_SP a (a > 0), R b: a result slot, then a local argument
 #define FW_VM_FUSED_ENUM(name, expr, zeroCheck)                                                    \
     F_C_##name,   /* C a, X          */                                                            \
         F_R_##name,   /* R a, X          */                                                        \
@@ -178,7 +179,9 @@ enum FastOp : int32_t {
         F_RR_##name,  /* R a, R b, X     */                                                        \
         F_RCP_##name, /* R a, C b, X, P c */                                                       \
         F_RRP_##name, /* R a, R b, X, P c */                                                       \
-        F_XP_##name,  /* X, P a          */
+        F_XP_##name,  /* X, P a          */                                                        \
+        F_CP_##name,  /* C a, X, P b     */                                                        \
+        F_RP_##name,  /* R a, X, P b     */
     FW_VM_BINOPS(FW_VM_FUSED_ENUM)
 #undef FW_VM_FUSED_ENUM
 #define FW_VM_BRANCH_ENUM(name, expr, zeroCheck)                                                   \
@@ -628,7 +631,7 @@ void ScriptMachine::translate() {
                 return F_SLOW;
             }
         };
-        enum { kC, kR, kRC, kRR, kRCP, kRRP, kXP };
+        enum { kC, kR, kRC, kRR, kRCP, kRRP, kXP, kCP, kRP };
         enum { kJZ, kCJZ, kRJZ, kRCJZ, kRRJZ };
 
         if (op == PUSH_REL && (op1 == PUSH_CONST || op1 == PUSH_REL)) {
@@ -654,7 +657,10 @@ void ScriptMachine::translate() {
                 continue;
             }
             if (isBinop(op1)) {
-                set(fused(op1, kR), a, 0, 0);
+                if (op2 == POP_REL)
+                    set(fused(op1, kRP), a, code.at(k + 1), 0);
+                else
+                    set(fused(op1, kR), a, 0, 0);
                 continue;
             }
             if (op1 == POP_REL) {
@@ -684,7 +690,10 @@ void ScriptMachine::translate() {
                 continue;
             }
             if (isBinop(op1) && !(needsNonZero(op1) && a == 0)) {
-                set(fused(op1, kC), a, 0, 0);
+                if (op2 == POP_REL)
+                    set(fused(op1, kCP), a, code.at(k + 1), 0);
+                else
+                    set(fused(op1, kC), a, 0, 0);
                 continue;
             }
             if (op1 == POP_REL) {
@@ -705,6 +714,10 @@ void ScriptMachine::translate() {
         }
         if (op == ADD_SP && op1 == ADD_SP) {
             set(F_ADD_SP2, a, code.at(j + 1), 0);
+            continue;
+        }
+        if (op == ADD_SP && a > 0 && op1 == PUSH_REL) {
+            set(F_SP_R, a, code.at(j + 1), 0);
             continue;
         }
         if (op == ADD_SP && a < 0 && op1 == POP_REL) {
@@ -845,10 +858,10 @@ void ScriptMachine::execute() {
 #undef FW_VM_LABEL
         &&L_F_SLOW, &&L_F_NOP, &&L_F_CALL_SCRIPT, &&L_F_CALL_NATIVE, &&L_F_CALL_NATIVE_SP,
         &&L_F_ADD_SP2, &&L_F_SP_P,
-        &&L_F_R_P, &&L_F_C_P, &&L_F_P_RET, &&L_F_STR_MOVE,
+        &&L_F_R_P, &&L_F_C_P, &&L_F_P_RET, &&L_F_STR_MOVE, &&L_F_SP_R,
 #define FW_VM_LABEL(name, expr, zeroCheck)                                                         \
     &&L_F_C_##name, &&L_F_R_##name, &&L_F_RC_##name, &&L_F_RR_##name, &&L_F_RCP_##name,            \
-        &&L_F_RRP_##name, &&L_F_XP_##name,
+        &&L_F_RRP_##name, &&L_F_XP_##name, &&L_F_CP_##name, &&L_F_RP_##name,
         FW_VM_BINOPS(FW_VM_LABEL)
 #undef FW_VM_LABEL
 #define FW_VM_LABEL(name, expr, zeroCheck)                                                         \
@@ -1147,6 +1160,16 @@ dispatch:
         pc = code + back;
         DISPATCH();
     }
+    CASE(F_SP_R) { // ADD_SP d (d > 0), PUSH_REL r: the local may be one of the new zeros
+        int64_t d = pc->a, at = fp + pc->b;
+        if (FW_UNLIKELY(n + d + 1 > cap || !INSIDE(at, n + d))) SLOW();
+        zeroWords(stk + n, d);
+        n += d;
+        stk[n] = stk[at];
+        ++n;
+        pc += 4;
+        DISPATCH();
+    }
     CASE(F_STR_MOVE) { // PUSH_STR_REL r c, POP_STR_REL t c
         int64_t from = fp + pc->a, to = fp + pc->b, count = pc->c;
         if (FW_UNLIKELY(from < 0 || from + count > n || n + count > cap || to < 0 ||
@@ -1211,6 +1234,24 @@ dispatch:
         stk[to] = eval_##name(stk[n - 2], stk[n - 1]);                                             \
         n -= 2;                                                                                    \
         pc += 3;                                                                                   \
+        DISPATCH();                                                                                \
+    }                                                                                              \
+    CASE(F_CP_##name) { /* the constant is never 0 for a division */                               \
+        int64_t to = fp + pc->b;                                                                   \
+        if (FW_UNLIKELY(n < 1 || n >= cap || !INSIDE(to, n - 1))) SLOW();                          \
+        stk[to] = eval_##name(stk[n - 1], pc->a);                                                  \
+        --n;                                                                                       \
+        pc += 5;                                                                                   \
+        DISPATCH();                                                                                \
+    }                                                                                              \
+    CASE(F_RP_##name) {                                                                            \
+        int64_t at = fp + pc->a, to = fp + pc->b;                                                  \
+        if (FW_UNLIKELY(n < 1 || n >= cap || !INSIDE(at, n) || !INSIDE(to, n - 1) ||               \
+                        (zeroCheck && stk[at] == 0)))                                              \
+            SLOW();                                                                                \
+        stk[to] = eval_##name(stk[n - 1], stk[at]);                                                \
+        --n;                                                                                       \
+        pc += 5;                                                                                   \
         DISPATCH();                                                                                \
     }
     FW_VM_BINOPS(FW_VM_FAST_FUSED)

@@ -36,15 +36,18 @@ TEST_P(FusedBinopTest, EveryShapeAgreesWithThePlainInstruction) {
                                            PUSH_CONST, c.b, POP_REL, 2};
     const bool compare = X >= OP_G_I && X <= OP_LE_F;
     std::vector<std::vector<int32_t>> shapes = {
-        {PUSH_CONST, c.a, ADD_SP, 0, PUSH_CONST, c.b, ADD_SP, 0, X},       // plain
-        {PUSH_CONST, c.a, ADD_SP, 0, PUSH_CONST, c.b, X},                  // C X
-        {PUSH_CONST, c.a, ADD_SP, 0, PUSH_REL, 2, X},                      // R X
-        {PUSH_REL, 1, PUSH_CONST, c.b, X},                                 // R C X
-        {PUSH_REL, 1, PUSH_REL, 2, X},                                     // R R X
-        {PUSH_REL, 1, PUSH_CONST, c.b, X, POP_REL, 3, PUSH_REL, 3},        // R C X P
-        {PUSH_REL, 1, PUSH_REL, 2, X, POP_REL, 3, PUSH_REL, 3},            // R R X P
-        {PUSH_REL, 1, PUSH_REL, 2, ADD_SP, 0, X, POP_REL, 3, PUSH_REL, 3}, // X P
+        {PUSH_CONST, c.a, ADD_SP, 0, PUSH_CONST, c.b, ADD_SP, 0, X},               // plain
+        {PUSH_CONST, c.a, ADD_SP, 0, PUSH_CONST, c.b, X},                          // C X
+        {PUSH_CONST, c.a, ADD_SP, 0, PUSH_REL, 2, X},                              // R X
+        {PUSH_REL, 1, PUSH_CONST, c.b, X},                                         // R C X
+        {PUSH_REL, 1, PUSH_REL, 2, X},                                             // R R X
+        {PUSH_REL, 1, PUSH_CONST, c.b, X, POP_REL, 3, PUSH_REL, 3},                // R C X P
+        {PUSH_REL, 1, PUSH_REL, 2, X, POP_REL, 3, PUSH_REL, 3},                    // R R X P
+        {PUSH_REL, 1, PUSH_REL, 2, ADD_SP, 0, X, POP_REL, 3, PUSH_REL, 3},         // X P
+        {PUSH_CONST, c.a, ADD_SP, 0, PUSH_CONST, c.b, X, POP_REL, 3, PUSH_REL, 3}, // C X P
+        {PUSH_CONST, c.a, ADD_SP, 0, PUSH_REL, 2, X, POP_REL, 3, PUSH_REL, 3},     // R X P
     };
+    const size_t valueShapes = shapes.size();
     if (compare) {
         // Pushes 1 when the comparison holds, else 0, through each fused branch shape.
         const std::vector<int32_t> tail = {JUMP_ZERO, 4, PUSH_CONST, 1, JUMP, 2, PUSH_CONST, 0};
@@ -78,7 +81,7 @@ TEST_P(FusedBinopTest, EveryShapeAgreesWithThePlainInstruction) {
             continue;
         }
         if ((X == DIV_I || X == MOD_I) && c.b == 0) continue; // ends mid-shape; compared above
-        EXPECT_EQ(result, s >= 8 ? std::vector<int32_t>{expected.back() != 0} : expected);
+        EXPECT_EQ(result, s >= valueShapes ? std::vector<int32_t>{expected.back() != 0} : expected);
     }
 }
 
@@ -155,6 +158,12 @@ TEST(StackEdgeTest, EveryShapeAgreesOnAnEmptyStackAndAtTheCap) {
         {PUSH_REL, 1, PUSH_CONST, 2, MUL_I, POP_REL, 3},
         {PUSH_REL, 1, PUSH_REL, 2, DIV_I, POP_REL, 3},
         {ADD_I, POP_REL, 1},
+        {PUSH_CONST, 3, MUL_I, POP_REL, 1},
+        {PUSH_CONST, 3, MOD_I, POP_REL, 3},
+        {PUSH_REL, 1, DIV_I, POP_REL, 2},
+        {PUSH_REL, 2, ADD_F, POP_REL, 3},
+        {ADD_SP, 2, PUSH_REL, 1},
+        {ADD_SP, 1, PUSH_REL, 4},
         {OP_L_I, JUMP_ZERO, 0},
         {PUSH_CONST, 1, OP_L_I, JUMP_ZERO, 0},
         {PUSH_REL, 1, OP_L_I, JUMP_ZERO, 0},
@@ -295,7 +304,8 @@ private:
             append(p, {PUSH_REL, rel(), PUSH_CONST, constant(), binop(), POP_REL, rel()});
             break;
         case 4:
-            append(p, {PUSH_CONST, constant(), binop(), POP_REL, rel()});
+            append(p, {pick(2) ? PUSH_CONST : PUSH_REL, pick(2) ? constant() : rel(), binop(),
+                       POP_REL, rel()});
             break;
         case 5: // a conditional skip
             append(p, {PUSH_REL, rel(), pick(2) ? PUSH_CONST : PUSH_REL, pick(5) - 1, compare(),
@@ -311,8 +321,8 @@ private:
             break;
         }
         case 7: // a script or native call the way the compiler writes it
-            append(p, {ADD_SP, 1, PUSH_CONST, constant(), PUSH_REL, rel(), PUSH_CONST, functionId(),
-                       CALL, ADD_SP, -2});
+            append(p, {ADD_SP, 1, pick(2) ? PUSH_CONST : PUSH_REL, pick(2) ? constant() : rel(),
+                       PUSH_REL, rel(), PUSH_CONST, functionId(), CALL, ADD_SP, -2});
             break;
         case 8:
             append(p, {PUSH_CONST, constant(), POP_REL, rel()});
