@@ -74,6 +74,14 @@ public:
         room();
         buffer_[used_++] = c;
     }
+    // "x y z" as three "%f" numbers.
+    void numbers(const Vector3& p) {
+        number(p.x);
+        ch(' ');
+        number(p.y);
+        ch(' ');
+        number(p.z);
+    }
     void endLine() { text("\r\n", 2); }
 
 private:
@@ -96,13 +104,8 @@ void writeObj(FILE* file, const std::string& mtlName) {
     LineWriter out(file);
     const int32_t count = gMesh.vertexCount > 0 ? gMesh.vertexCount : 0;
     for (int32_t i = 0; i < count; ++i) {
-        const Vector3& p = gMesh.vertices[i].position;
         out.text("v ", 2);
-        out.number(p.x);
-        out.ch(' ');
-        out.number(p.y);
-        out.ch(' ');
-        out.number(p.z);
+        out.numbers(gMesh.vertices[i].position);
         out.endLine();
     }
     for (int32_t i = 0; i < count; ++i) {
@@ -113,13 +116,8 @@ void writeObj(FILE* file, const std::string& mtlName) {
         out.endLine();
     }
     for (int32_t i = 0; i < count; ++i) {
-        const Vector3& n = gMesh.vertices[i].normal;
         out.text("vn ", 3);
-        out.number(n.x);
-        out.ch(' ');
-        out.number(n.y);
-        out.ch(' ');
-        out.number(n.z);
+        out.numbers(gMesh.vertices[i].normal);
         out.endLine();
     }
     out.text("mtllib ");
