@@ -71,13 +71,46 @@ inline int32_t modI(int32_t a, int32_t b) {
     return b == -1 ? 0 : a % b;
 }
 
-// Result slots and most frames are a word or two: not worth a call to memset.
+// Result slots, frames and structures are mostly a few words: not worth a call into the
+// C library. The empty asm keeps the compiler from turning the loops back into one.
+#if defined(__GNUC__)
+#define FW_KEEP_LOOP() asm volatile("")
+#else
+#define FW_KEEP_LOOP() ((void)0)
+#endif
+
+constexpr int64_t kShortRun = 8;
+
 inline void zeroWords(int32_t* words, int64_t count) {
-    if (count <= 2) {
+    if (count <= 2) { // a result slot, or no locals at all
         if (count > 0) words[0] = 0;
         if (count > 1) words[1] = 0;
-    } else {
+        return;
+    }
+    if (count > kShortRun) {
         std::memset(words, 0, sizeof(int32_t) * count);
+        return;
+    }
+    for (int64_t i = 0; i < count; ++i) {
+        words[i] = 0;
+        FW_KEEP_LOOP();
+    }
+}
+
+// The two ranges may overlap.
+inline void moveWords(int32_t* to, const int32_t* from, int64_t count) {
+    if (count > kShortRun) {
+        std::memmove(to, from, sizeof(int32_t) * count);
+    } else if (to <= from) {
+        for (int64_t i = 0; i < count; ++i) {
+            to[i] = from[i];
+            FW_KEEP_LOOP();
+        }
+    } else {
+        for (int64_t i = count; i-- > 0;) {
+            to[i] = from[i];
+            FW_KEEP_LOOP();
+        }
     }
 }
 
@@ -204,7 +237,8 @@ enum FastOp : int32_t {
 
 } // namespace
 
-// One translated instruction. Jump operands are stored as absolute targets in c.
+// One translated instruction. Branch targets are stored relative to the entry itself, so
+// that the hot handlers need nothing but pc to find them.
 struct ScriptMachine::FastInstr {
     int32_t op;
     int32_t a, b, c;
@@ -225,7 +259,7 @@ ScriptMachine::ScriptMachine(CodeProgram* program, GlobalStack* globals)
     : program_(program), globals_(globals) {}
 
 ScriptMachine::~ScriptMachine() {
-    std::free(stack_.words);
+    if (stack_.words != nullptr) std::free(stack_.words - 1);
 }
 
 void ScriptMachine::setStackCap(int32_t words) {
@@ -302,9 +336,13 @@ bool ScriptMachine::reserve(int64_t extra) {
     while (capacity < need)
         capacity *= 2;
     capacity = std::min<int64_t>(capacity, stackCap_);
-    void* words = std::realloc(stack_.words, sizeof(int32_t) * capacity);
-    if (words == nullptr) return false;
-    stack_.words = static_cast<int32_t*>(words);
+    // One word more in front, always 0: the fast path reads the word below the top even
+    // when the stack is empty.
+    int32_t* base = stack_.words != nullptr ? stack_.words - 1 : nullptr;
+    base = static_cast<int32_t*>(std::realloc(base, sizeof(int32_t) * (capacity + 1)));
+    if (base == nullptr) return false;
+    base[0] = 0;
+    stack_.words = base + 1;
     stack_.capacity = static_cast<int32_t>(capacity);
     return true;
 }
@@ -639,7 +677,7 @@ void ScriptMachine::translate() {
             bool constant = op1 == PUSH_CONST;
             int64_t t = branch(op2, k, op3, l);
             if (t >= 0) {
-                set(fusedBranch(op2, constant ? kRCJZ : kRRJZ), a, second, t);
+                set(fusedBranch(op2, constant ? kRCJZ : kRRJZ), a, second, t - i);
                 continue;
             }
             if (isBinop(op2) && !(constant && needsNonZero(op2) && second == 0)) {
@@ -653,7 +691,7 @@ void ScriptMachine::translate() {
         if (op == PUSH_REL) {
             int64_t t = branch(op1, j, op2, k);
             if (t >= 0) {
-                set(fusedBranch(op1, kRJZ), a, 0, t);
+                set(fusedBranch(op1, kRJZ), a, 0, t - i);
                 continue;
             }
             if (isBinop(op1)) {
@@ -672,7 +710,8 @@ void ScriptMachine::translate() {
             if (op1 == CALL) {
                 if (a >= 0 && static_cast<size_t>(a) < fastFunctions_.size() &&
                     fastFunctions_[a].codeOfs >= 0) {
-                    set(F_CALL_SCRIPT, fastFunctions_[a].codeOfs, fastFunctions_[a].localSize, 0);
+                    set(F_CALL_SCRIPT, static_cast<int32_t>(fastFunctions_[a].codeOfs - i),
+                        fastFunctions_[a].localSize, i + 3);
                     continue;
                 }
                 int64_t native = -1 - static_cast<int64_t>(a);
@@ -686,7 +725,7 @@ void ScriptMachine::translate() {
             }
             int64_t t = branch(op1, j, op2, k);
             if (t >= 0) {
-                set(fusedBranch(op1, kCJZ), a, 0, t);
+                set(fusedBranch(op1, kCJZ), a, 0, t - i);
                 continue;
             }
             if (isBinop(op1) && !(needsNonZero(op1) && a == 0)) {
@@ -704,7 +743,7 @@ void ScriptMachine::translate() {
         if (isCompare(op)) {
             int64_t t = branch(op, i, op1, j);
             if (t >= 0) {
-                set(fusedBranch(op, kJZ), 0, 0, t);
+                set(fusedBranch(op, kJZ), 0, 0, t - i);
                 continue;
             }
         }
@@ -725,7 +764,7 @@ void ScriptMachine::translate() {
             continue;
         }
         if (op == POP_REL && op1 == RET) {
-            set(F_P_RET, a, 0, 0);
+            set(F_P_RET, a, static_cast<int32_t>(i), size);
             continue;
         }
         if (op == PUSH_STR_REL && op1 == POP_STR_REL && b > 0 && code.at(j + 2) == b) {
@@ -753,9 +792,13 @@ void ScriptMachine::translate() {
         case JUMP:
         case JUMP_ZERO: {
             int64_t t = code.target(i + 1);
-            set(code.inside(t) ? op : F_SLOW, 0, 0, code.inside(t) ? t : 0);
+            set(code.inside(t) ? op : F_SLOW, 0, 0, code.inside(t) ? t - i : 0);
             break;
         }
+        case CALL:
+        case RET:
+            set(op, static_cast<int32_t>(i), static_cast<int32_t>(size), 0);
+            break;
         default:
             set(op, a, b, 0);
             break;
@@ -784,7 +827,7 @@ void ScriptMachine::translate() {
         if (loop < 0) continue;
         // Subtracting c is adding its wrapped negation.
         int32_t step = in.op == F_RCP_SUB_I ? wrap(0u - uw(in.b)) : in.b;
-        in = FastInstr{loop, in.a, step, static_cast<int32_t>(t)};
+        in = FastInstr{loop, in.a, step, static_cast<int32_t>(t - i)};
     }
 }
 
@@ -804,9 +847,9 @@ bool ScriptMachine::slowSteps(int count) {
 // The fast path
 
 // The machine state lives in locals while translated code runs: pc (the translated ip),
-// stk and n (the stack and its size), cap (room without growing), fp (bp - 1, so frame
-// operand r is stk[fp + r]), and the globals' words. SAVE writes them back to the
-// machine, LOAD reads them again.
+// stk and n (the stack and its size), tos (the top word), cap (room without growing), fp
+// (bp - 1, so frame operand r is stk[fp + r]), and the globals' words. SAVE writes them
+// back to the machine, LOAD reads them again.
 #define SAVE()                                                                                     \
     (ip_ = static_cast<int32_t>(pc - code), stack_.size = static_cast<int32_t>(n),                 \
      bp_ = static_cast<int32_t>(fp + 1))
@@ -814,7 +857,8 @@ bool ScriptMachine::slowSteps(int count) {
     (pc = code + ip_, stk = stack_.words, n = stack_.size,                                         \
      cap = std::min(stack_.capacity, stackCap_), fp = static_cast<int64_t>(bp_) - 1,               \
      gw = globals_ != nullptr ? globals_->words() : nullptr,                                       \
-     gcount = globals_ != nullptr ? static_cast<uint32_t>(globals_->count()) : 0u)
+     gcount = globals_ != nullptr ? static_cast<uint32_t>(globals_->count()) : 0u,                 \
+     tos = stk != nullptr ? stk[n - 1] : 0)
 // Hands the instruction at pc to step(), then carries on where that left ip.
 #define SLOW()                                                                                     \
     do {                                                                                           \
@@ -830,6 +874,13 @@ bool ScriptMachine::slowSteps(int count) {
         pc += (words);                                                                             \
         SLOW();                                                                                    \
     } while (0)
+// The top word is also kept in tos, written through: memory always holds the truth, tos
+// saves reading back what the last instruction has just stored.
+#define PUSH_TOP(v) (tos = (v), stk[n] = tos, ++n)
+#define SET_TOP(v) (tos = (v), stk[n - 1] = tos)
+#define RELOAD_TOP() (tos = stk[n - 1])
+// After storing v at frame index i without changing the size.
+#define STORED(i, v) (tos = (i) == n - 1 ? (v) : tos)
 // True when frame index i is a word of the stack's first `limit` words (limit >= 0).
 #define INSIDE(i, limit) (static_cast<uint64_t>(i) < static_cast<uint64_t>(limit))
 
@@ -886,7 +937,9 @@ void ScriptMachine::execute() {
     int64_t n, cap, fp;
     int32_t* gw;
     uint32_t gcount;
+    int32_t tos; // always stk[n - 1]; the word below an empty stack is 0
     uint32_t nativeIndex;
+    int32_t nativeDrop; // words to drop after the native returns
     LOAD();
 
 #if FW_VM_COMPUTED_GOTO
@@ -900,29 +953,29 @@ dispatch:
 
     CASE(PUSH_CONST) {
         if (FW_UNLIKELY(n >= cap)) SLOW();
-        stk[n++] = pc->a;
+        PUSH_TOP(pc->a);
         pc += 2;
         DISPATCH();
     }
     CASE(PUSH_REL) {
         int64_t at = fp + pc->a;
         if (FW_UNLIKELY(!INSIDE(at, n) || n >= cap)) SLOW();
-        stk[n] = stk[at];
-        ++n;
+        PUSH_TOP(stk[at]);
         pc += 2;
         DISPATCH();
     }
     CASE(PUSH_STR_REL) { // count > 0
         int64_t at = fp + pc->a, count = pc->b;
         if (FW_UNLIKELY(at < 0 || at + count > n || n + count > cap)) SLOW();
-        std::memcpy(stk + n, stk + at, sizeof(int32_t) * count);
+        moveWords(stk + n, stk + at, count);
         n += count;
+        RELOAD_TOP();
         pc += 3;
         DISPATCH();
     }
     CASE(PUSH_GLOB) { // g >= 0
         if (FW_UNLIKELY(n >= cap)) SLOW();
-        stk[n++] = static_cast<uint32_t>(pc->a) < gcount ? gw[pc->a] : -1;
+        PUSH_TOP(static_cast<uint32_t>(pc->a) < gcount ? gw[pc->a] : -1);
         pc += 2;
         DISPATCH();
     }
@@ -932,28 +985,33 @@ dispatch:
         for (int64_t i = 0; i < count; ++i)
             stk[n + i] = g + i < gcount ? gw[g + i] : -1;
         n += count;
+        RELOAD_TOP();
         pc += 3;
         DISPATCH();
     }
     CASE(POP_REL) {
         int64_t at = fp + pc->a;
         if (FW_UNLIKELY(n < 1 || !INSIDE(at, n - 1))) SLOW();
-        stk[at] = stk[--n];
+        stk[at] = tos;
+        --n;
+        RELOAD_TOP();
         pc += 2;
         DISPATCH();
     }
     CASE(POP_STR_REL) { // count > 0
         int64_t at = fp + pc->a, count = pc->b, rest = n - count;
         if (FW_UNLIKELY(rest < 0 || at < 0 || at + count > rest)) SLOW();
-        std::memcpy(stk + at, stk + rest, sizeof(int32_t) * count);
+        moveWords(stk + at, stk + rest, count);
         n = rest;
+        RELOAD_TOP();
         pc += 3;
         DISPATCH();
     }
     CASE(POP_GLOB) { // g >= 0
         if (FW_UNLIKELY(n < 1)) SLOW();
+        if (static_cast<uint32_t>(pc->a) < gcount) gw[pc->a] = tos;
         --n;
-        if (static_cast<uint32_t>(pc->a) < gcount) gw[pc->a] = stk[n];
+        RELOAD_TOP();
         pc += 2;
         DISPATCH();
     }
@@ -963,6 +1021,7 @@ dispatch:
         for (int64_t i = 0; i < count; ++i)
             if (g + i < gcount) gw[g + i] = stk[rest + i];
         n = rest;
+        RELOAD_TOP();
         pc += 3;
         DISPATCH();
     }
@@ -972,35 +1031,42 @@ dispatch:
             if (FW_UNLIKELY(n + d > cap)) SLOW();
             zeroWords(stk + n, d);
             n += d;
+            tos = 0;
         } else {
             n = std::max<int64_t>(n + d, 0);
+            RELOAD_TOP();
         }
         pc += 2;
         DISPATCH();
     }
     CASE(JUMP) {
-        pc = code + pc->c;
+        pc += pc->c;
         DISPATCH();
     }
     CASE(JUMP_ZERO) {
         if (FW_UNLIKELY(n < 1)) SLOW();
-        pc = stk[--n] == 0 ? code + pc->c : pc + 2;
+        int32_t v = tos;
+        --n;
+        RELOAD_TOP();
+        pc += v == 0 ? pc->c : 2;
         DISPATCH();
     }
     CASE(CALL) {
         if (FW_UNLIKELY(n < 1)) SLOW();
-        int32_t f = stk[n - 1];
+        int32_t f = tos;
         if (f >= 0) {
             if (FW_UNLIKELY(static_cast<uint32_t>(f) >= functionCount || functions[f].codeOfs < 0))
                 SLOW();
             const FastFunction& fn = functions[f];
             if (FW_UNLIKELY(n + 1 + fn.localSize > cap)) SLOW();
-            stk[n - 1] = static_cast<int32_t>(pc - code) + 1;
-            stk[n] = static_cast<int32_t>(fp + 1);
+            stk[n - 1] = pc->a + 1;
+            tos = static_cast<int32_t>(fp + 1);
+            stk[n] = tos;
             fp = n;
             ++n;
             zeroWords(stk + n, fn.localSize);
             n += fn.localSize;
+            if (fn.localSize > 0) tos = 0;
             pc = code + fn.codeOfs;
             DISPATCH();
         }
@@ -1008,17 +1074,19 @@ dispatch:
         if (FW_UNLIKELY(k >= nativeCount || natives[k].callback == nullptr)) SLOW();
         --n;
         nativeIndex = k;
+        nativeDrop = 0;
         pc += 1;
         goto native_call;
     }
-    CASE(RET) {
+    CASE(RET) { // a = this entry's index, b = the code size
         int64_t base = fp + 1;
         if (FW_UNLIKELY(base < 2 || base > n)) SLOW();
         int32_t back = stk[base - 2];
-        if (FW_UNLIKELY(static_cast<uint32_t>(back) >= static_cast<uint32_t>(codeSize))) SLOW();
+        if (FW_UNLIKELY(static_cast<uint32_t>(back) >= static_cast<uint32_t>(pc->b))) SLOW();
         fp = static_cast<int64_t>(stk[base - 1]) - 1;
         n = base - 2;
-        pc = code + back;
+        RELOAD_TOP();
+        pc += static_cast<int64_t>(back) - pc->a;
         DISPATCH();
     }
     CASE(EXIT) {
@@ -1026,33 +1094,33 @@ dispatch:
     }
     CASE(NOT_B) {
         if (FW_UNLIKELY(n < 1)) SLOW();
-        stk[n - 1] = stk[n - 1] == 0;
+        SET_TOP(tos == 0);
         pc += 1;
         DISPATCH();
     }
     CASE(NEG_I) {
         if (FW_UNLIKELY(n < 1)) SLOW();
-        stk[n - 1] = wrap(0u - uw(stk[n - 1]));
+        SET_TOP(wrap(0u - uw(tos)));
         pc += 1;
         DISPATCH();
     }
     CASE(NOT_I) {
         if (FW_UNLIKELY(n < 1)) SLOW();
-        stk[n - 1] = ~stk[n - 1];
+        SET_TOP(~tos);
         pc += 1;
         DISPATCH();
     }
     CASE(NEG_F) {
         if (FW_UNLIKELY(n < 1)) SLOW();
-        stk[n - 1] = wrap(uw(stk[n - 1]) ^ 0x80000000u);
+        SET_TOP(wrap(uw(tos) ^ 0x80000000u));
         pc += 1;
         DISPATCH();
     }
 #define FW_VM_FAST_BINOP(name, expr, zeroCheck)                                                    \
     CASE(name) {                                                                                   \
-        if (FW_UNLIKELY(n < 2 || (zeroCheck && stk[n - 1] == 0))) SLOW();                          \
-        stk[n - 2] = eval_##name(stk[n - 2], stk[n - 1]);                                          \
+        if (FW_UNLIKELY(n < 2 || (zeroCheck && tos == 0))) SLOW();                                 \
         --n;                                                                                       \
+        SET_TOP(eval_##name(stk[n - 1], tos));                                                     \
         pc += 1;                                                                                   \
         DISPATCH();                                                                                \
     }
@@ -1071,39 +1139,33 @@ dispatch:
 
     // --- superinstructions ---
 
-    CASE(F_CALL_SCRIPT) { // PUSH_CONST f, CALL
+    CASE(F_CALL_SCRIPT) { // PUSH_CONST f, CALL: a = the code, b = locals, c = return address
         int64_t locals = pc->b;
         if (FW_UNLIKELY(n + 2 + locals > cap)) SLOW();
-        stk[n] = static_cast<int32_t>(pc - code) + 3;
-        stk[n + 1] = static_cast<int32_t>(fp + 1);
+        stk[n] = pc->c;
+        tos = static_cast<int32_t>(fp + 1);
+        stk[n + 1] = tos;
         fp = n + 1;
         n += 2;
         zeroWords(stk + n, locals);
         n += locals;
-        pc = code + pc->a;
+        if (locals > 0) tos = 0;
+        pc += pc->a;
         DISPATCH();
     }
     CASE(F_CALL_NATIVE) { // PUSH_CONST f, CALL
         if (FW_UNLIKELY(n >= cap)) SLOW();
         nativeIndex = static_cast<uint32_t>(pc->a);
+        nativeDrop = 0;
         pc += 3;
         goto native_call;
     }
     CASE(F_CALL_NATIVE_SP) { // PUSH_CONST f, CALL, ADD_SP d
         if (FW_UNLIKELY(n >= cap)) SLOW();
-        {
-            const FastNative& native = natives[pc->a];
-            stack_.size = static_cast<int32_t>(n);
-            iface_.attach(program_, globals_, &stack_, pc->a, &native.signature);
-            native.callback(&iface_);
-        }
-        stk = stack_.words;
-        n = std::max<int64_t>(static_cast<int64_t>(stack_.size) + pc->b, 0);
-        cap = std::min(stack_.capacity, stackCap_);
-        gw = globals_ != nullptr ? globals_->words() : nullptr;
-        gcount = globals_ != nullptr ? static_cast<uint32_t>(globals_->count()) : 0u;
+        nativeIndex = static_cast<uint32_t>(pc->a);
+        nativeDrop = pc->b;
         pc += 5;
-        DISPATCH();
+        goto native_call;
     }
     CASE(F_ADD_SP2) {
         int64_t d = pc->a;
@@ -1122,21 +1184,29 @@ dispatch:
         } else {
             n = std::max<int64_t>(n + d, 0);
         }
+        RELOAD_TOP();
         pc += 4;
         DISPATCH();
     }
     CASE(F_SP_P) { // ADD_SP d (d < 0), POP_REL t
         n = std::max<int64_t>(n + pc->a, 0);
         int64_t at = fp + pc->b;
-        if (FW_UNLIKELY(n < 1 || !INSIDE(at, n - 1))) SLOW_AT(2);
-        stk[at] = stk[--n];
+        if (FW_UNLIKELY(n < 1 || !INSIDE(at, n - 1))) {
+            RELOAD_TOP();
+            SLOW_AT(2);
+        }
+        stk[at] = stk[n - 1];
+        --n;
+        RELOAD_TOP();
         pc += 4;
         DISPATCH();
     }
     CASE(F_R_P) {
         int64_t from = fp + pc->a, to = fp + pc->b;
         if (FW_UNLIKELY(!INSIDE(from, n) || !INSIDE(to, n) || n >= cap)) SLOW();
-        stk[to] = stk[from];
+        int32_t v = stk[from];
+        stk[to] = v;
+        STORED(to, v);
         pc += 4;
         DISPATCH();
     }
@@ -1144,30 +1214,23 @@ dispatch:
         int64_t to = fp + pc->b;
         if (FW_UNLIKELY(!INSIDE(to, n) || n >= cap)) SLOW();
         stk[to] = pc->a;
+        STORED(to, pc->a);
         pc += 4;
         DISPATCH();
     }
-    CASE(F_P_RET) {
+    CASE(F_P_RET) { // b = this entry's index, c = the code size
         int64_t at = fp + pc->a;
         if (FW_UNLIKELY(n < 1 || !INSIDE(at, n - 1))) SLOW();
-        stk[at] = stk[--n];
+        stk[at] = tos;
+        --n;
         int64_t base = fp + 1;
         if (FW_UNLIKELY(base < 2 || base > n)) SLOW_AT(2);
         int32_t back = stk[base - 2];
-        if (FW_UNLIKELY(static_cast<uint32_t>(back) >= static_cast<uint32_t>(codeSize))) SLOW_AT(2);
+        if (FW_UNLIKELY(static_cast<uint32_t>(back) >= static_cast<uint32_t>(pc->c))) SLOW_AT(2);
         fp = static_cast<int64_t>(stk[base - 1]) - 1;
         n = base - 2;
-        pc = code + back;
-        DISPATCH();
-    }
-    CASE(F_SP_R) { // ADD_SP d (d > 0), PUSH_REL r: the local may be one of the new zeros
-        int64_t d = pc->a, at = fp + pc->b;
-        if (FW_UNLIKELY(n + d + 1 > cap || !INSIDE(at, n + d))) SLOW();
-        zeroWords(stk + n, d);
-        n += d;
-        stk[n] = stk[at];
-        ++n;
-        pc += 4;
+        RELOAD_TOP();
+        pc += static_cast<int64_t>(back) - pc->b;
         DISPATCH();
     }
     CASE(F_STR_MOVE) { // PUSH_STR_REL r c, POP_STR_REL t c
@@ -1175,82 +1238,98 @@ dispatch:
         if (FW_UNLIKELY(from < 0 || from + count > n || n + count > cap || to < 0 ||
                         to + count > n))
             SLOW();
-        std::memmove(stk + to, stk + from, sizeof(int32_t) * count);
+        moveWords(stk + to, stk + from, count);
+        RELOAD_TOP();
         pc += 6;
+        DISPATCH();
+    }
+    CASE(F_SP_R) { // ADD_SP d (d > 0), PUSH_REL r: the local may be one of the new zeros
+        int64_t d = pc->a, at = fp + pc->b;
+        if (FW_UNLIKELY(n + d + 1 > cap || !INSIDE(at, n + d))) SLOW();
+        zeroWords(stk + n, d);
+        n += d;
+        PUSH_TOP(stk[at]);
+        pc += 4;
         DISPATCH();
     }
 #define FW_VM_FAST_FUSED(name, expr, zeroCheck)                                                    \
     CASE(F_C_##name) { /* the constant is never 0 for a division */                                \
         if (FW_UNLIKELY(n < 1 || n >= cap)) SLOW();                                                \
-        stk[n - 1] = eval_##name(stk[n - 1], pc->a);                                               \
+        SET_TOP(eval_##name(tos, pc->a));                                                          \
         pc += 3;                                                                                   \
         DISPATCH();                                                                                \
     }                                                                                              \
     CASE(F_R_##name) {                                                                             \
         int64_t at = fp + pc->a;                                                                   \
-        if (FW_UNLIKELY(n < 1 || !INSIDE(at, n) || n >= cap || (zeroCheck && stk[at] == 0)))       \
-            SLOW();                                                                                \
-        stk[n - 1] = eval_##name(stk[n - 1], stk[at]);                                             \
+        if (FW_UNLIKELY(n < 1 || !INSIDE(at, n) || n >= cap)) SLOW();                              \
+        int32_t b = stk[at];                                                                       \
+        if (FW_UNLIKELY(zeroCheck && b == 0)) SLOW();                                              \
+        SET_TOP(eval_##name(tos, b));                                                              \
         pc += 3;                                                                                   \
         DISPATCH();                                                                                \
     }                                                                                              \
     CASE(F_RC_##name) {                                                                            \
         int64_t at = fp + pc->a;                                                                   \
         if (FW_UNLIKELY(!INSIDE(at, n) || n + 2 > cap)) SLOW();                                    \
-        stk[n] = eval_##name(stk[at], pc->b);                                                      \
-        ++n;                                                                                       \
+        PUSH_TOP(eval_##name(stk[at], pc->b));                                                     \
         pc += 5;                                                                                   \
         DISPATCH();                                                                                \
     }                                                                                              \
     CASE(F_RR_##name) {                                                                            \
         int64_t x = fp + pc->a, y = fp + pc->b;                                                    \
-        if (FW_UNLIKELY(!INSIDE(x, n) || !INSIDE(y, n) || n + 2 > cap ||                           \
-                        (zeroCheck && stk[y] == 0)))                                               \
-            SLOW();                                                                                \
-        stk[n] = eval_##name(stk[x], stk[y]);                                                      \
-        ++n;                                                                                       \
+        if (FW_UNLIKELY(!INSIDE(x, n) || !INSIDE(y, n) || n + 2 > cap)) SLOW();                    \
+        int32_t b = stk[y];                                                                        \
+        if (FW_UNLIKELY(zeroCheck && b == 0)) SLOW();                                              \
+        PUSH_TOP(eval_##name(stk[x], b));                                                          \
         pc += 5;                                                                                   \
         DISPATCH();                                                                                \
     }                                                                                              \
     CASE(F_RCP_##name) {                                                                           \
         int64_t at = fp + pc->a, to = fp + pc->c;                                                  \
         if (FW_UNLIKELY(!INSIDE(at, n) || !INSIDE(to, n) || n + 2 > cap)) SLOW();                  \
-        stk[to] = eval_##name(stk[at], pc->b);                                                     \
+        int32_t v = eval_##name(stk[at], pc->b);                                                   \
+        stk[to] = v;                                                                               \
+        STORED(to, v);                                                                             \
         pc += 7;                                                                                   \
         DISPATCH();                                                                                \
     }                                                                                              \
     CASE(F_RRP_##name) {                                                                           \
         int64_t x = fp + pc->a, y = fp + pc->b, to = fp + pc->c;                                   \
-        if (FW_UNLIKELY(!INSIDE(x, n) || !INSIDE(y, n) || !INSIDE(to, n) || n + 2 > cap ||         \
-                        (zeroCheck && stk[y] == 0)))                                               \
-            SLOW();                                                                                \
-        stk[to] = eval_##name(stk[x], stk[y]);                                                     \
+        if (FW_UNLIKELY(!INSIDE(x, n) || !INSIDE(y, n) || !INSIDE(to, n) || n + 2 > cap)) SLOW();  \
+        int32_t b = stk[y];                                                                        \
+        if (FW_UNLIKELY(zeroCheck && b == 0)) SLOW();                                              \
+        int32_t v = eval_##name(stk[x], b);                                                        \
+        stk[to] = v;                                                                               \
+        STORED(to, v);                                                                             \
         pc += 7;                                                                                   \
         DISPATCH();                                                                                \
     }                                                                                              \
     CASE(F_XP_##name) {                                                                            \
         int64_t to = fp + pc->a;                                                                   \
-        if (FW_UNLIKELY(n < 2 || !INSIDE(to, n - 2) || (zeroCheck && stk[n - 1] == 0))) SLOW();    \
-        stk[to] = eval_##name(stk[n - 2], stk[n - 1]);                                             \
+        if (FW_UNLIKELY(n < 2 || !INSIDE(to, n - 2) || (zeroCheck && tos == 0))) SLOW();           \
+        stk[to] = eval_##name(stk[n - 2], tos);                                                    \
         n -= 2;                                                                                    \
+        RELOAD_TOP();                                                                              \
         pc += 3;                                                                                   \
         DISPATCH();                                                                                \
     }                                                                                              \
     CASE(F_CP_##name) { /* the constant is never 0 for a division */                               \
         int64_t to = fp + pc->b;                                                                   \
         if (FW_UNLIKELY(n < 1 || n >= cap || !INSIDE(to, n - 1))) SLOW();                          \
-        stk[to] = eval_##name(stk[n - 1], pc->a);                                                  \
+        stk[to] = eval_##name(tos, pc->a);                                                         \
         --n;                                                                                       \
+        RELOAD_TOP();                                                                              \
         pc += 5;                                                                                   \
         DISPATCH();                                                                                \
     }                                                                                              \
     CASE(F_RP_##name) {                                                                            \
         int64_t at = fp + pc->a, to = fp + pc->b;                                                  \
-        if (FW_UNLIKELY(n < 1 || n >= cap || !INSIDE(at, n) || !INSIDE(to, n - 1) ||               \
-                        (zeroCheck && stk[at] == 0)))                                              \
-            SLOW();                                                                                \
-        stk[to] = eval_##name(stk[n - 1], stk[at]);                                                \
+        if (FW_UNLIKELY(n < 1 || n >= cap || !INSIDE(at, n) || !INSIDE(to, n - 1))) SLOW();        \
+        int32_t b = stk[at];                                                                       \
+        if (FW_UNLIKELY(zeroCheck && b == 0)) SLOW();                                              \
+        stk[to] = eval_##name(tos, b);                                                             \
         --n;                                                                                       \
+        RELOAD_TOP();                                                                              \
         pc += 5;                                                                                   \
         DISPATCH();                                                                                \
     }
@@ -1260,34 +1339,39 @@ dispatch:
 #define FW_VM_FAST_BRANCH(name, expr, zeroCheck)                                                   \
     CASE(F_JZ_##name) {                                                                            \
         if (FW_UNLIKELY(n < 2)) SLOW();                                                            \
+        int32_t holds = eval_##name(stk[n - 2], tos);                                              \
         n -= 2;                                                                                    \
-        pc = eval_##name(stk[n], stk[n + 1]) ? pc + 3 : code + pc->c;                              \
+        RELOAD_TOP();                                                                              \
+        pc += holds ? 3 : pc->c;                                                                   \
         DISPATCH();                                                                                \
     }                                                                                              \
     CASE(F_CJZ_##name) {                                                                           \
         if (FW_UNLIKELY(n < 1 || n >= cap)) SLOW();                                                \
+        int32_t holds = eval_##name(tos, pc->a);                                                   \
         --n;                                                                                       \
-        pc = eval_##name(stk[n], pc->a) ? pc + 5 : code + pc->c;                                   \
+        RELOAD_TOP();                                                                              \
+        pc += holds ? 5 : pc->c;                                                                   \
         DISPATCH();                                                                                \
     }                                                                                              \
     CASE(F_RJZ_##name) {                                                                           \
         int64_t at = fp + pc->a;                                                                   \
         if (FW_UNLIKELY(n < 1 || !INSIDE(at, n) || n >= cap)) SLOW();                              \
-        int32_t b = stk[at];                                                                       \
+        int32_t holds = eval_##name(tos, stk[at]);                                                 \
         --n;                                                                                       \
-        pc = eval_##name(stk[n], b) ? pc + 5 : code + pc->c;                                       \
+        RELOAD_TOP();                                                                              \
+        pc += holds ? 5 : pc->c;                                                                   \
         DISPATCH();                                                                                \
     }                                                                                              \
     CASE(F_RCJZ_##name) {                                                                          \
         int64_t at = fp + pc->a;                                                                   \
         if (FW_UNLIKELY(!INSIDE(at, n) || n + 2 > cap)) SLOW();                                    \
-        pc = eval_##name(stk[at], pc->b) ? pc + 7 : code + pc->c;                                  \
+        pc += eval_##name(stk[at], pc->b) ? 7 : pc->c;                                             \
         DISPATCH();                                                                                \
     }                                                                                              \
     CASE(F_RRJZ_##name) {                                                                          \
         int64_t x = fp + pc->a, y = fp + pc->b;                                                    \
         if (FW_UNLIKELY(!INSIDE(x, n) || !INSIDE(y, n) || n + 2 > cap)) SLOW();                    \
-        pc = eval_##name(stk[x], stk[y]) ? pc + 7 : code + pc->c;                                  \
+        pc += eval_##name(stk[x], stk[y]) ? 7 : pc->c;                                             \
         DISPATCH();                                                                                \
     }
     FW_VM_COMPARES(FW_VM_FAST_BRANCH)
@@ -1299,21 +1383,25 @@ dispatch:
     CASE(F_LOOP_RC_##name) {                                                                       \
         int64_t at = fp + pc->a;                                                                   \
         if (FW_UNLIKELY(!INSIDE(at, n) || n + 2 > cap)) SLOW();                                    \
-        stk[at] = wrap(uw(stk[at]) + uw(pc->b));                                                   \
-        pc = code + pc->c;                                                                         \
+        int32_t v = wrap(uw(stk[at]) + uw(pc->b));                                                 \
+        stk[at] = v;                                                                               \
+        STORED(at, v);                                                                             \
+        pc += pc->c;                                                                               \
         int64_t x = fp + pc->a;                                                                    \
         if (!INSIDE(x, n)) DISPATCH();                                                             \
-        pc = eval_##name(stk[x], pc->b) ? pc + 7 : code + pc->c;                                   \
+        pc += eval_##name(stk[x], pc->b) ? 7 : pc->c;                                              \
         DISPATCH();                                                                                \
     }                                                                                              \
     CASE(F_LOOP_RR_##name) {                                                                       \
         int64_t at = fp + pc->a;                                                                   \
         if (FW_UNLIKELY(!INSIDE(at, n) || n + 2 > cap)) SLOW();                                    \
-        stk[at] = wrap(uw(stk[at]) + uw(pc->b));                                                   \
-        pc = code + pc->c;                                                                         \
+        int32_t v = wrap(uw(stk[at]) + uw(pc->b));                                                 \
+        stk[at] = v;                                                                               \
+        STORED(at, v);                                                                             \
+        pc += pc->c;                                                                               \
         int64_t x = fp + pc->a, y = fp + pc->b;                                                    \
         if (!INSIDE(x, n) || !INSIDE(y, n)) DISPATCH();                                            \
-        pc = eval_##name(stk[x], stk[y]) ? pc + 7 : code + pc->c;                                  \
+        pc += eval_##name(stk[x], stk[y]) ? 7 : pc->c;                                             \
         DISPATCH();                                                                                \
     }                                                                                              \
     CASE(F_LOOP_IC_##name) {                                                                       \
@@ -1321,8 +1409,9 @@ dispatch:
         if (FW_UNLIKELY(!INSIDE(at, n) || n + 2 > cap)) SLOW();                                    \
         int32_t v = wrap(uw(stk[at]) + uw(pc->b));                                                 \
         stk[at] = v;                                                                               \
-        pc = code + pc->c;                                                                         \
-        pc = eval_##name(v, pc->b) ? pc + 7 : code + pc->c;                                        \
+        STORED(at, v);                                                                             \
+        pc += pc->c;                                                                               \
+        pc += eval_##name(v, pc->b) ? 7 : pc->c;                                                   \
         DISPATCH();                                                                                \
     }
     FW_VM_INT_COMPARES(FW_VM_FAST_LOOP)
@@ -1335,7 +1424,7 @@ dispatch:
     }
 #endif
 
-    // pc already stands after the CALL. The stack size is the one thing a native sees of
+    // pc already stands after the call. The stack size is the one thing a native sees of
     // the state; everything is read back afterwards in case the native touched it.
 native_call: {
     // clang-format on
@@ -1345,10 +1434,11 @@ native_call: {
                   &native.signature);
     native.callback(&iface_);
     stk = stack_.words;
-    n = stack_.size;
+    n = std::max<int64_t>(static_cast<int64_t>(stack_.size) + nativeDrop, 0);
     cap = std::min(stack_.capacity, stackCap_);
     gw = globals_ != nullptr ? globals_->words() : nullptr;
     gcount = globals_ != nullptr ? static_cast<uint32_t>(globals_->count()) : 0u;
+    RELOAD_TOP();
     DISPATCH();
 }
 }

@@ -171,11 +171,13 @@ TEST(StackEdgeTest, EveryShapeAgreesOnAnEmptyStackAndAtTheCap) {
         {PUSH_REL, 1, PUSH_REL, 2, OP_L_I, JUMP_ZERO, 0},
         // counted loops, condition against a constant and against another local
         {PUSH_REL, 1, PUSH_CONST, 3, OP_L_I, JUMP_ZERO, 9, PUSH_REL, 1, PUSH_CONST, 1, ADD_I,
-         POP_REL, 1, JUMP, -17},
+         POP_REL, 1, JUMP, -16},
         {PUSH_REL, 1, PUSH_REL, 2, OP_L_I, JUMP_ZERO, 9, PUSH_REL, 1, PUSH_CONST, 1, ADD_I, POP_REL,
-         1, JUMP, -17},
-        {PUSH_REL, 2, PUSH_CONST, 3, OP_L_I, JUMP_ZERO, 9, PUSH_REL, 1, PUSH_CONST, 1, ADD_I,
-         POP_REL, 1, JUMP, -17},
+         1, JUMP, -16},
+        // the condition's local is stepped in the body, the step's local is another one
+        {PUSH_REL,   2,          PUSH_CONST, 5,       OP_L_I,  JUMP_ZERO, 16,       PUSH_REL,
+         2,          PUSH_CONST, 1,          ADD_I,   POP_REL, 2,         PUSH_REL, 1,
+         PUSH_CONST, 1,          ADD_I,      POP_REL, 1,       JUMP,      -23},
     };
     for (size_t s = 0; s < shapes.size(); ++s) {
         for (int32_t below = -1; below <= 3; ++below) {
@@ -197,6 +199,45 @@ TEST(StackEdgeTest, EveryShapeAgreesOnAnEmptyStackAndAtTheCap) {
             append(program, {PUSH_CONST, 9, POP_REL, 1, RET});
             EXPECT_EQ(runFast(program, main, kCap), runStepped(program, main, kCap));
         }
+    }
+}
+
+// With no temporaries, the last local is the top of the stack: every shape that stores
+// into it must leave the top as the next instruction reads it.
+TEST(StackEdgeTest, StoresIntoTheTopWordAreSeenByTheNextInstruction) {
+    const std::vector<std::vector<int32_t>> shapes = {
+        {PUSH_CONST, 7, POP_REL, 3},
+        {PUSH_CONST, 7, ADD_SP, 0, POP_REL, 3},
+        {PUSH_REL, 1, POP_REL, 3},
+        {PUSH_REL, 1, PUSH_CONST, 5, ADD_I, POP_REL, 3},
+        {PUSH_REL, 1, PUSH_REL, 2, ADD_I, POP_REL, 3},
+        {PUSH_REL, 1, PUSH_REL, 2, ADD_SP, 0, ADD_I, POP_REL, 3},
+        {PUSH_REL, 1, ADD_SP, 0, PUSH_CONST, 5, MUL_I, POP_REL, 3},
+        {PUSH_REL, 1, ADD_SP, 0, PUSH_REL, 2, MUL_I, POP_REL, 3},
+        {PUSH_CONST, 9, PUSH_CONST, 8, ADD_SP, -1, POP_REL, 3},
+        {PUSH_STR_REL, 1, 2, POP_STR_REL, 2, 2},
+        {PUSH_CONST, 8, PUSH_CONST, 9, POP_STR_REL, 2, 2},
+        {PUSH_CONST, 8, PUSH_CONST, 9, ADD_SP, 0, POP_STR_REL, 2, 2},
+        // counted loops on local 3: against a constant, against local 1, and with the
+        // condition on local 2, which the body steps
+        {PUSH_REL,   2,          PUSH_CONST, 5,       OP_L_I,  JUMP_ZERO, 16,       PUSH_REL,
+         2,          PUSH_CONST, 1,          ADD_I,   POP_REL, 2,         PUSH_REL, 3,
+         PUSH_CONST, 1,          ADD_I,      POP_REL, 3,       JUMP,      -23},
+        {PUSH_CONST, 0, POP_REL,    3, PUSH_REL, 3,       PUSH_CONST, 4,    OP_L_I, JUMP_ZERO, 9,
+         PUSH_REL,   3, PUSH_CONST, 1, ADD_I,    POP_REL, 3,          JUMP, -16},
+        {PUSH_REL, 3, PUSH_REL, 1, OP_G_I, JUMP_ZERO, 9, PUSH_REL, 3, PUSH_CONST, 1, SUB_I, POP_REL,
+         3, JUMP, -16},
+    };
+    for (size_t s = 0; s < shapes.size(); ++s) {
+        SCOPED_TRACE("shape " + std::to_string(s));
+        CodeProgram program;
+        int32_t main = addFunction(program, "main", PT_VOID, {}, 3);
+        append(program,
+               {PUSH_CONST, 1, POP_REL, 1, PUSH_CONST, 2, POP_REL, 2, PUSH_CONST, 3, POP_REL, 3});
+        append(program, shapes[s]);
+        append(program, {ADD_SP, 0, NEG_I, EXIT});
+        Outcome fast = runFast(program, main);
+        EXPECT_EQ(fast, runStepped(program, main));
     }
 }
 
