@@ -190,19 +190,23 @@ bool isCompare(int32_t op) {
 
 // Translated operations. The first OPCODE_COUNT are the original instructions; the
 // rest are the fallback, a no-op and the superinstructions. In the comments, R is a
-// PUSH_REL, C a PUSH_CONST, P a POP_REL and X a two-operand operation.
+// PUSH_REL, C a PUSH_CONST, P a POP_REL and X a two-operand operation; a, b and c are
+// the entry's operands. Branch targets count from the entry itself. JUMP and JUMP_ZERO
+// keep their target in c; CALL and RET keep their own index in a and RET the code size
+// in b.
 // clang-format off
 enum FastOp : int32_t {
     F_SLOW = OPCODE_COUNT, // always executed by step()
     F_NOP,                 // a = length; ADD_SP 0 and the counted forms with a count <= 0
-    F_CALL_SCRIPT,         // C f, CALL of a known script function: a = codeOfs, b = locals
+    F_CALL_SCRIPT,         // C f, CALL of a known script function: a = its code, b = its
+                           // locals, c = the return address
     F_CALL_NATIVE,         // C f, CALL of a known native: a = native index
     F_CALL_NATIVE_SP,      // the same followed by ADD_SP b (b < 0)
     F_ADD_SP2,             // ADD_SP a, ADD_SP b
     F_SP_P,                // ADD_SP a (a < 0), P b
     F_R_P,                 // R a, P b
     F_C_P,                 // C a, P b
-    F_P_RET,               // P a, RET
+    F_P_RET,               // P a, RET: b = this entry's index, c = the code size
     F_STR_MOVE,            // PUSH_STR_REL a c, POP_STR_REL b c
     F_SP_R,                // ADD_SP a (a > 0), R b: a result slot, then a local argument
 #define FW_VM_FUSED_ENUM(name, expr, zeroCheck)                                                    \
@@ -225,9 +229,9 @@ enum FastOp : int32_t {
         F_RRJZ_##name, /* R a, R b, X, JUMP_ZERO to c */
     FW_VM_COMPARES(FW_VM_BRANCH_ENUM)
 #undef FW_VM_BRANCH_ENUM
-    // The step of a counted loop: R a, C b, ADD_I, P a, JUMP to c, where c holds an
-    // RCJZ or RRJZ entry of that comparison (the loop's condition), which is done too.
-    // IC: the condition compares the stepped local itself with a constant.
+    // The step of a counted loop: R a, C b, ADD_I (or SUB_I, b negated), P a, JUMP to c,
+    // where c holds an RCJZ or RRJZ entry of that comparison (the loop's condition),
+    // which is done too. IC: the condition compares the stepped local with a constant.
 #define FW_VM_LOOP_ENUM(name, expr, zeroCheck) F_LOOP_RC_##name, F_LOOP_RR_##name, F_LOOP_IC_##name,
     FW_VM_INT_COMPARES(FW_VM_LOOP_ENUM)
 #undef FW_VM_LOOP_ENUM
@@ -237,23 +241,31 @@ enum FastOp : int32_t {
 
 } // namespace
 
+namespace scriptvm {
+
 // One translated instruction. Branch targets are stored relative to the entry itself, so
 // that the hot handlers need nothing but pc to find them.
-struct ScriptMachine::FastInstr {
+struct FastInstr {
     int32_t op;
     int32_t a, b, c;
 };
 
 // A script function as CALL sees it: codeOfs -1 when it lies outside the code.
-struct ScriptMachine::FastFunction {
+struct FastFunction {
     int32_t codeOfs;
     int32_t localSize;
 };
 
-struct ScriptMachine::FastNative {
+struct FastNative {
     NativeCallback callback;
     NativeSignature signature;
 };
+
+} // namespace scriptvm
+
+using scriptvm::FastFunction;
+using scriptvm::FastInstr;
+using scriptvm::FastNative;
 
 ScriptMachine::ScriptMachine(CodeProgram* program, GlobalStack* globals)
     : program_(program), globals_(globals) {}
@@ -602,11 +614,255 @@ bool needsNonZero(int32_t op) {
     return op == DIV_I || op == MOD_I;
 }
 
+enum BinopShape { kC, kR, kRC, kRR, kRCP, kRRP, kXP, kCP, kRP };
+enum BranchShape { kJZ, kCJZ, kRJZ, kRCJZ, kRRJZ };
+
+int32_t fusedOp(int32_t binop, BinopShape shape) {
+    switch (binop) {
+#define FW_VM_FUSED_CASE(name, expr, zeroCheck)                                                    \
+    case name:                                                                                     \
+        return F_C_##name + static_cast<int32_t>(shape);
+        FW_VM_BINOPS(FW_VM_FUSED_CASE)
+#undef FW_VM_FUSED_CASE
+    default:
+        return F_SLOW;
+    }
+}
+
+int32_t fusedBranch(int32_t compare, BranchShape shape) {
+    switch (compare) {
+#define FW_VM_BRANCH_CASE(name, expr, zeroCheck)                                                   \
+    case name:                                                                                     \
+        return F_JZ_##name + static_cast<int32_t>(shape);
+        FW_VM_COMPARES(FW_VM_BRANCH_CASE)
+#undef FW_VM_BRANCH_CASE
+    default:
+        return F_SLOW;
+    }
+}
+
+// Decodes the instruction at a code index, fused with the ones after it where a
+// superinstruction fits them.
+class Decoder {
+public:
+    Decoder(const CodeReader& code, const std::vector<FastFunction>& functions,
+            const std::vector<FastNative>& natives)
+        : code_(code), functions_(functions), natives_(natives) {}
+
+    FastInstr at(int64_t i) const {
+        Window w = window(i);
+        FastInstr out{F_SLOW, 0, 0, 0};
+        if (w.op[0] < 0) return out; // bad opcode or operands past the end: step() ends the run
+        if (fromLocal(w, &out) || fromConstant(w, &out) || fromOther(w, &out)) return out;
+        return single(w);
+    }
+
+private:
+    // Up to four whole instructions from one index on; op is -1 past the last of them.
+    struct Window {
+        int32_t op[4];
+        int64_t start[4];
+    };
+
+    Window window(int64_t i) const {
+        Window w;
+        w.start[0] = i;
+        w.op[0] = code_.length(i) ? code_.at(i) : -1;
+        for (int m = 1; m < 4; ++m) {
+            w.start[m] =
+                w.op[m - 1] >= 0 ? w.start[m - 1] + code_.length(w.start[m - 1]) : w.start[m - 1];
+            w.op[m] = w.op[m - 1] >= 0 && code_.length(w.start[m]) ? code_.at(w.start[m]) : -1;
+        }
+        return w;
+    }
+    // Operand k of instruction m of the window.
+    int32_t operand(const Window& w, int m, int k) const { return code_.at(w.start[m] + 1 + k); }
+    // Where a comparison (instruction m) followed by JUMP_ZERO branches to, relative to
+    // the window's start; 0 when they are not there or the target is outside the code.
+    int32_t branch(const Window& w, int m) const {
+        if (m > 2 || !isCompare(w.op[m]) || w.op[m + 1] != JUMP_ZERO) return 0;
+        int64_t t = code_.target(w.start[m + 1] + 1);
+        return code_.inside(t) ? static_cast<int32_t>(t - w.start[0]) : 0;
+    }
+
+    // R, then a constant or another local, an operation, a branch or a store.
+    bool fromLocal(const Window& w, FastInstr* out) const {
+        if (w.op[0] != PUSH_REL) return false;
+        const int32_t r = operand(w, 0, 0);
+        if (w.op[1] == PUSH_CONST || w.op[1] == PUSH_REL) {
+            const bool constant = w.op[1] == PUSH_CONST;
+            const int32_t second = operand(w, 1, 0);
+            if (int32_t t = branch(w, 2)) {
+                *out = {fusedBranch(w.op[2], constant ? kRCJZ : kRRJZ), r, second, t};
+                return true;
+            }
+            if (isBinop(w.op[2]) && !(constant && needsNonZero(w.op[2]) && second == 0)) {
+                if (w.op[3] == POP_REL)
+                    *out = {fusedOp(w.op[2], constant ? kRCP : kRRP), r, second, operand(w, 3, 0)};
+                else
+                    *out = {fusedOp(w.op[2], constant ? kRC : kRR), r, second, 0};
+                return true;
+            }
+        }
+        if (int32_t t = branch(w, 1)) {
+            *out = {fusedBranch(w.op[1], kRJZ), r, 0, t};
+            return true;
+        }
+        if (isBinop(w.op[1])) {
+            *out = w.op[2] == POP_REL ? FastInstr{fusedOp(w.op[1], kRP), r, operand(w, 2, 0), 0}
+                                      : FastInstr{fusedOp(w.op[1], kR), r, 0, 0};
+            return true;
+        }
+        if (w.op[1] == POP_REL) {
+            *out = {F_R_P, r, operand(w, 1, 0), 0};
+            return true;
+        }
+        return false;
+    }
+
+    // C, then a call of a known function, an operation, a branch or a store.
+    bool fromConstant(const Window& w, FastInstr* out) const {
+        if (w.op[0] != PUSH_CONST) return false;
+        const int32_t c = operand(w, 0, 0);
+        const int64_t i = w.start[0];
+        if (w.op[1] == CALL) {
+            if (c >= 0 && static_cast<size_t>(c) < functions_.size() &&
+                functions_[c].codeOfs >= 0) {
+                *out = {F_CALL_SCRIPT, static_cast<int32_t>(functions_[c].codeOfs - i),
+                        functions_[c].localSize, static_cast<int32_t>(i + 3)};
+                return true;
+            }
+            int64_t native = -1 - static_cast<int64_t>(c);
+            if (c < 0 && native < static_cast<int64_t>(natives_.size()) &&
+                natives_[native].callback != nullptr) {
+                int32_t drop = w.op[2] == ADD_SP ? operand(w, 2, 0) : 0;
+                *out = {drop < 0 ? F_CALL_NATIVE_SP : F_CALL_NATIVE, static_cast<int32_t>(native),
+                        drop, 0};
+                return true;
+            }
+        }
+        if (int32_t t = branch(w, 1)) {
+            *out = {fusedBranch(w.op[1], kCJZ), c, 0, t};
+            return true;
+        }
+        if (isBinop(w.op[1]) && !(needsNonZero(w.op[1]) && c == 0)) {
+            *out = w.op[2] == POP_REL ? FastInstr{fusedOp(w.op[1], kCP), c, operand(w, 2, 0), 0}
+                                      : FastInstr{fusedOp(w.op[1], kC), c, 0, 0};
+            return true;
+        }
+        if (w.op[1] == POP_REL) {
+            *out = {F_C_P, c, operand(w, 1, 0), 0};
+            return true;
+        }
+        return false;
+    }
+
+    // The pairs that start with anything else.
+    bool fromOther(const Window& w, FastInstr* out) const {
+        const int32_t op = w.op[0], next = w.op[1];
+        if (int32_t t = branch(w, 0)) {
+            *out = {fusedBranch(op, kJZ), 0, 0, t};
+            return true;
+        }
+        if (isBinop(op) && next == POP_REL) {
+            *out = {fusedOp(op, kXP), operand(w, 1, 0), 0, 0};
+            return true;
+        }
+        if (op == ADD_SP) {
+            const int32_t d = operand(w, 0, 0), nextOperand = operand(w, 1, 0);
+            if (next == ADD_SP)
+                *out = {F_ADD_SP2, d, nextOperand, 0};
+            else if (d > 0 && next == PUSH_REL)
+                *out = {F_SP_R, d, nextOperand, 0};
+            else if (d < 0 && next == POP_REL)
+                *out = {F_SP_P, d, nextOperand, 0};
+            else
+                return false;
+            return true;
+        }
+        if (op == POP_REL && next == RET) {
+            *out = {F_P_RET, operand(w, 0, 0), static_cast<int32_t>(w.start[0]),
+                    static_cast<int32_t>(code_.size)};
+            return true;
+        }
+        if (op == PUSH_STR_REL && next == POP_STR_REL && operand(w, 0, 1) > 0 &&
+            operand(w, 1, 1) == operand(w, 0, 1)) {
+            *out = {F_STR_MOVE, operand(w, 0, 0), operand(w, 1, 0), operand(w, 0, 1)};
+            return true;
+        }
+        return false;
+    }
+
+    // One instruction on its own.
+    FastInstr single(const Window& w) const {
+        const int32_t op = w.op[0];
+        const int64_t i = w.start[0];
+        const int operands = kOpcodeInfo[op].operands;
+        const int32_t a = operands > 0 ? operand(w, 0, 0) : 0;
+        const int32_t b = operands > 1 ? operand(w, 0, 1) : 0;
+        switch (op) {
+        case PUSH_GLOB:
+        case POP_GLOB: // predefined variables go through step()
+            return {a >= 0 ? op : F_SLOW, a, 0, 0};
+        case PUSH_STR_GLOB:
+        case POP_STR_GLOB:
+            return b <= 0 ? FastInstr{F_NOP, 3, 0, 0} : FastInstr{a >= 0 ? op : F_SLOW, a, b, 0};
+        case PUSH_STR_REL:
+        case POP_STR_REL:
+            return b <= 0 ? FastInstr{F_NOP, 3, 0, 0} : FastInstr{op, a, b, 0};
+        case ADD_SP:
+            return a == 0 ? FastInstr{F_NOP, 2, 0, 0} : FastInstr{op, a, 0, 0};
+        case JUMP:
+        case JUMP_ZERO: {
+            int64_t t = code_.target(i + 1);
+            return code_.inside(t) ? FastInstr{op, 0, 0, static_cast<int32_t>(t - i)}
+                                   : FastInstr{F_SLOW, 0, 0, 0};
+        }
+        case CALL:
+        case RET:
+            return {op, static_cast<int32_t>(i), static_cast<int32_t>(code_.size), 0};
+        default:
+            return {op, a, b, 0};
+        }
+    }
+
+    const CodeReader& code_;
+    const std::vector<FastFunction>& functions_;
+    const std::vector<FastNative>& natives_;
+};
+
+// A loop's step followed by its jump back becomes one entry that also tests the
+// condition the jump lands on; run once every condition has its entry.
+void fuseLoopSteps(const CodeReader& code, std::vector<FastInstr>& fast) {
+    for (int64_t i = 0; i < code.size; ++i) {
+        FastInstr& in = fast[i];
+        if ((in.op != F_RCP_ADD_I && in.op != F_RCP_SUB_I) || in.a != in.c || !code.is(i + 7, JUMP))
+            continue;
+        int64_t t = code.target(i + 8);
+        if (!code.inside(t)) continue;
+        int32_t loop = -1;
+        switch (fast[t].op) {
+#define FW_VM_LOOP_CASE(name, expr, zeroCheck)                                                     \
+    case F_RCJZ_##name:                                                                            \
+        loop = fast[t].a == in.a ? F_LOOP_IC_##name : F_LOOP_RC_##name;                            \
+        break;                                                                                     \
+    case F_RRJZ_##name:                                                                            \
+        loop = F_LOOP_RR_##name;                                                                   \
+        break;
+            FW_VM_INT_COMPARES(FW_VM_LOOP_CASE)
+#undef FW_VM_LOOP_CASE
+        }
+        if (loop < 0) continue;
+        // Subtracting c is adding its wrapped negation.
+        int32_t step = in.op == F_RCP_SUB_I ? wrap(0u - uw(in.b)) : in.b;
+        in = FastInstr{loop, in.a, step, static_cast<int32_t>(t - i)};
+    }
+}
+
 } // namespace
 
 void ScriptMachine::translate() {
     const CodeReader code{program_->code.data(), program_->code.size()};
-    const int64_t size = code.size;
 
     fastFunctions_.resize(program_->functions.size());
     for (size_t f = 0; f < fastFunctions_.size(); ++f) {
@@ -621,214 +877,11 @@ void ScriptMachine::translate() {
     }
 
     // Entries past the end catch a fall-through off the last instruction.
-    fast_.assign(size + 3, FastInstr{F_SLOW, 0, 0, 0});
-    for (int64_t i = 0; i < size; ++i) {
-        FastInstr& out = fast_[i];
-        int64_t len = code.length(i);
-        if (len == 0) continue; // bad opcode or operands past the end: step() ends the run
-        int32_t op = code.at(i);
-        int32_t a = len > 1 ? code.at(i + 1) : 0;
-        int32_t b = len > 2 ? code.at(i + 2) : 0;
-        int64_t j = i + len; // the next instruction
-        int32_t op1 = code.length(j) ? code.at(j) : -1;
-        int64_t k = op1 >= 0 ? j + code.length(j) : j; // the one after
-        int32_t op2 = code.length(k) ? code.at(k) : -1;
-        int64_t l = op2 >= 0 ? k + code.length(k) : k;
-        int32_t op3 = code.length(l) ? code.at(l) : -1;
-
-        // A comparison at x followed by JUMP_ZERO at y: the branch target, or -1.
-        auto branch = [&](int32_t cmp, int64_t x, int32_t jz, int64_t y) -> int64_t {
-            if (!isCompare(cmp) || jz != JUMP_ZERO) return -1;
-            (void)x;
-            int64_t t = code.target(y + 1);
-            return code.inside(t) ? t : -1;
-        };
-        auto set = [&](int32_t fop, int32_t fa, int32_t fb, int64_t fc) {
-            out = FastInstr{fop, fa, fb, static_cast<int32_t>(fc)};
-        };
-        // Offsets of the fused operations from their base opcode's group.
-        auto fused = [](int32_t binop, int which) -> int32_t {
-            switch (binop) {
-#define FW_VM_FUSED_CASE(name, expr, zeroCheck)                                                    \
-    case name:                                                                                     \
-        return F_C_##name + which;
-                FW_VM_BINOPS(FW_VM_FUSED_CASE)
-#undef FW_VM_FUSED_CASE
-            default:
-                return F_SLOW;
-            }
-        };
-        auto fusedBranch = [](int32_t cmp, int which) -> int32_t {
-            switch (cmp) {
-#define FW_VM_BRANCH_CASE(name, expr, zeroCheck)                                                   \
-    case name:                                                                                     \
-        return F_JZ_##name + which;
-                FW_VM_COMPARES(FW_VM_BRANCH_CASE)
-#undef FW_VM_BRANCH_CASE
-            default:
-                return F_SLOW;
-            }
-        };
-        enum { kC, kR, kRC, kRR, kRCP, kRRP, kXP, kCP, kRP };
-        enum { kJZ, kCJZ, kRJZ, kRCJZ, kRRJZ };
-
-        if (op == PUSH_REL && (op1 == PUSH_CONST || op1 == PUSH_REL)) {
-            int32_t second = code.at(j + 1);
-            bool constant = op1 == PUSH_CONST;
-            int64_t t = branch(op2, k, op3, l);
-            if (t >= 0) {
-                set(fusedBranch(op2, constant ? kRCJZ : kRRJZ), a, second, t - i);
-                continue;
-            }
-            if (isBinop(op2) && !(constant && needsNonZero(op2) && second == 0)) {
-                if (op3 == POP_REL)
-                    set(fused(op2, constant ? kRCP : kRRP), a, second, code.at(l + 1));
-                else
-                    set(fused(op2, constant ? kRC : kRR), a, second, 0);
-                continue;
-            }
-        }
-        if (op == PUSH_REL) {
-            int64_t t = branch(op1, j, op2, k);
-            if (t >= 0) {
-                set(fusedBranch(op1, kRJZ), a, 0, t - i);
-                continue;
-            }
-            if (isBinop(op1)) {
-                if (op2 == POP_REL)
-                    set(fused(op1, kRP), a, code.at(k + 1), 0);
-                else
-                    set(fused(op1, kR), a, 0, 0);
-                continue;
-            }
-            if (op1 == POP_REL) {
-                set(F_R_P, a, code.at(j + 1), 0);
-                continue;
-            }
-        }
-        if (op == PUSH_CONST) {
-            if (op1 == CALL) {
-                if (a >= 0 && static_cast<size_t>(a) < fastFunctions_.size() &&
-                    fastFunctions_[a].codeOfs >= 0) {
-                    set(F_CALL_SCRIPT, static_cast<int32_t>(fastFunctions_[a].codeOfs - i),
-                        fastFunctions_[a].localSize, i + 3);
-                    continue;
-                }
-                int64_t native = -1 - static_cast<int64_t>(a);
-                if (a < 0 && native < static_cast<int64_t>(fastNatives_.size()) &&
-                    fastNatives_[native].callback != nullptr) {
-                    int32_t drop = op2 == ADD_SP ? code.at(k + 1) : 0;
-                    set(drop < 0 ? F_CALL_NATIVE_SP : F_CALL_NATIVE, static_cast<int32_t>(native),
-                        drop, 0);
-                    continue;
-                }
-            }
-            int64_t t = branch(op1, j, op2, k);
-            if (t >= 0) {
-                set(fusedBranch(op1, kCJZ), a, 0, t - i);
-                continue;
-            }
-            if (isBinop(op1) && !(needsNonZero(op1) && a == 0)) {
-                if (op2 == POP_REL)
-                    set(fused(op1, kCP), a, code.at(k + 1), 0);
-                else
-                    set(fused(op1, kC), a, 0, 0);
-                continue;
-            }
-            if (op1 == POP_REL) {
-                set(F_C_P, a, code.at(j + 1), 0);
-                continue;
-            }
-        }
-        if (isCompare(op)) {
-            int64_t t = branch(op, i, op1, j);
-            if (t >= 0) {
-                set(fusedBranch(op, kJZ), 0, 0, t - i);
-                continue;
-            }
-        }
-        if (isBinop(op) && op1 == POP_REL) {
-            set(fused(op, kXP), code.at(j + 1), 0, 0);
-            continue;
-        }
-        if (op == ADD_SP && op1 == ADD_SP) {
-            set(F_ADD_SP2, a, code.at(j + 1), 0);
-            continue;
-        }
-        if (op == ADD_SP && a > 0 && op1 == PUSH_REL) {
-            set(F_SP_R, a, code.at(j + 1), 0);
-            continue;
-        }
-        if (op == ADD_SP && a < 0 && op1 == POP_REL) {
-            set(F_SP_P, a, code.at(j + 1), 0);
-            continue;
-        }
-        if (op == POP_REL && op1 == RET) {
-            set(F_P_RET, a, static_cast<int32_t>(i), size);
-            continue;
-        }
-        if (op == PUSH_STR_REL && op1 == POP_STR_REL && b > 0 && code.at(j + 2) == b) {
-            set(F_STR_MOVE, a, code.at(j + 1), b);
-            continue;
-        }
-
-        // A single instruction.
-        switch (op) {
-        case PUSH_GLOB:
-        case POP_GLOB:
-            set(a >= 0 ? op : F_SLOW, a, 0, 0);
-            break;
-        case PUSH_STR_GLOB:
-        case POP_STR_GLOB:
-            set(b <= 0 ? F_NOP : a >= 0 ? op : F_SLOW, b <= 0 ? 3 : a, b, 0);
-            break;
-        case PUSH_STR_REL:
-        case POP_STR_REL:
-            set(b <= 0 ? F_NOP : op, b <= 0 ? 3 : a, b, 0);
-            break;
-        case ADD_SP:
-            set(a == 0 ? F_NOP : op, a == 0 ? 2 : a, 0, 0);
-            break;
-        case JUMP:
-        case JUMP_ZERO: {
-            int64_t t = code.target(i + 1);
-            set(code.inside(t) ? op : F_SLOW, 0, 0, code.inside(t) ? t - i : 0);
-            break;
-        }
-        case CALL:
-        case RET:
-            set(op, static_cast<int32_t>(i), static_cast<int32_t>(size), 0);
-            break;
-        default:
-            set(op, a, b, 0);
-            break;
-        }
-    }
-
-    // Loop steps, once every condition they may jump back to has its entry.
-    for (int64_t i = 0; i < size; ++i) {
-        FastInstr& in = fast_[i];
-        if ((in.op != F_RCP_ADD_I && in.op != F_RCP_SUB_I) || in.a != in.c || !code.is(i + 7, JUMP))
-            continue;
-        int64_t t = code.target(i + 8);
-        if (!code.inside(t)) continue;
-        int32_t loop = -1;
-        switch (fast_[t].op) {
-#define FW_VM_LOOP_CASE(name, expr, zeroCheck)                                                     \
-    case F_RCJZ_##name:                                                                            \
-        loop = fast_[t].a == in.a ? F_LOOP_IC_##name : F_LOOP_RC_##name;                           \
-        break;                                                                                     \
-    case F_RRJZ_##name:                                                                            \
-        loop = F_LOOP_RR_##name;                                                                   \
-        break;
-            FW_VM_INT_COMPARES(FW_VM_LOOP_CASE)
-#undef FW_VM_LOOP_CASE
-        }
-        if (loop < 0) continue;
-        // Subtracting c is adding its wrapped negation.
-        int32_t step = in.op == F_RCP_SUB_I ? wrap(0u - uw(in.b)) : in.b;
-        in = FastInstr{loop, in.a, step, static_cast<int32_t>(t - i)};
-    }
+    fast_.assign(code.size + 3, FastInstr{F_SLOW, 0, 0, 0});
+    const Decoder decoder(code, fastFunctions_, fastNatives_);
+    for (int64_t i = 0; i < code.size; ++i)
+        fast_[i] = decoder.at(i);
+    fuseLoopSteps(code, fast_);
 }
 
 bool ScriptMachine::slowSteps(int count) {

@@ -24,6 +24,13 @@
 class CodeProgram;
 class GlobalStack;
 
+// The translated form of a program that run() executes (see ScriptMachine.cpp).
+namespace scriptvm {
+struct FastInstr;
+struct FastFunction;
+struct FastNative;
+} // namespace scriptvm
+
 class ScriptMachine {
 public:
     // The value stack never grows past this many words (64 MiB), so that a script that
@@ -67,10 +74,6 @@ public:
     void setStackCap(int32_t words);
 
 private:
-    struct FastInstr;
-    struct FastFunction;
-    struct FastNative;
-
     // Simple path.
     int32_t fetch();
     int32_t pop() { return stack_.size > 0 ? stack_.words[--stack_.size] : 0; }
@@ -94,7 +97,7 @@ private:
     ValueStack stack_;
     int32_t stackCap_ = kMaxStackWords;
 
-    std::vector<FastInstr> fast_;
-    std::vector<FastFunction> fastFunctions_;
-    std::vector<FastNative> fastNatives_;
+    std::vector<scriptvm::FastInstr> fast_;
+    std::vector<scriptvm::FastFunction> fastFunctions_;
+    std::vector<scriptvm::FastNative> fastNatives_;
 };
