@@ -9,8 +9,9 @@
 //
 // A run ends silently on EXIT, on the outermost RET, on a bad opcode (running past the
 // end of the code included), on an integer division or remainder by zero, on a CALL of
-// an unknown function, on a frame operand outside the value stack, and when the value
-// stack would grow past its cap. The stack and globals are then left as they are.
+// an unknown function (or of a native registered without an entry point), on a frame
+// operand outside the value stack, and when the value stack would grow past its cap.
+// The stack and globals are then left as they are.
 //
 // run() executes a translated form of the code (see ScriptMachine.cpp); step() executes
 // exactly one instruction of the original code. Both give the same results.
@@ -70,7 +71,7 @@ public:
         return std::vector<int32_t>(stack_.words, stack_.words + stack_.size);
     }
     const ScriptInterface& nativeInterface() const { return iface_; }
-    // Lowers the stack cap (never above kMaxStackWords), so tests can reach it quickly.
+    // Lowers the stack cap (kept within 64..kMaxStackWords), so tests can reach it quickly.
     void setStackCap(int32_t words);
 
 private:
