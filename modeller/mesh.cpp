@@ -62,7 +62,10 @@ void meshSetVertex(int32_t index, float x, float y, float z, float u, float v) {
 }
 
 void meshSetRangeVertex(VertexRange range, int32_t i, float x, float y, float z, float u, float v) {
-    meshSetVertex(rangeFirst(range) + i, x, y, z, u, v);
+    // i comes straight from a script: the sum wraps like 32-bit arithmetic, and a slot
+    // number that wraps below 0 is simply not allocated.
+    const uint32_t index = static_cast<uint32_t>(rangeFirst(range)) + static_cast<uint32_t>(i);
+    meshSetVertex(static_cast<int32_t>(index), x, y, z, u, v);
 }
 
 void meshAddTriangle(int32_t a, int32_t b, int32_t c) {

@@ -80,11 +80,14 @@ INSTANTIATE_TEST_SUITE_P(Mesh, MeshAllocTest, ::testing::ValuesIn(kAllocCases),
 
 TEST_F(MeshTest, VerticesOnlyLandInAllocatedSlots) {
     const VertexRange r = meshAllocRange(3); // slots 0..2
-    meshAllocRange(4);                       // slots 3..6
+    const VertexRange r2 = meshAllocRange(4); // slots 3..6
     t3dScale(2);
     meshSetRangeVertex(r, 5, 1, 1, 1, 0.25f, 0.5f); // beyond the range, inside the store
     meshSetRangeVertex(r, 7, 9, 9, 9, 0, 0);        // beyond every allocated slot
     meshSetVertex(-1, 9, 9, 9, 0, 0);
+    // Offsets a script makes up: the slot number wraps like the 32-bit sum it is.
+    meshSetRangeVertex(r2, INT_MAX, 9, 9, 9, 0, 0);
+    meshSetRangeVertex(r2, INT_MIN, 9, 9, 9, 0, 0);
     const MeshVertex& v = gMesh.vertices[5];
     EXPECT_EQ(v.position.x, 2);
     EXPECT_EQ(v.position.y, 2);
