@@ -79,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(Mesh, MeshAllocTest, ::testing::ValuesIn(kAllocCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MeshTest, VerticesOnlyLandInAllocatedSlots) {
-    const VertexRange r = meshAllocRange(3); // slots 0..2
+    const VertexRange r = meshAllocRange(3);  // slots 0..2
     const VertexRange r2 = meshAllocRange(4); // slots 3..6
     t3dScale(2);
     meshSetRangeVertex(r, 5, 1, 1, 1, 0.25f, 0.5f); // beyond the range, inside the store
