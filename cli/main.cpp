@@ -29,8 +29,8 @@ constexpr char kUsage[] =
     "  SCRIPT         load the script file and run it, as `run SCRIPT` does\n"
     "  --dump SCRIPT  compile SCRIPT and print its program image and code listing\n"
     "  -h, --help     print this help\n"
-    "Exit status: 0; 1 when a script failed to compile or has no \"main\"; 2 for a usage\n"
-    "error.\n";
+    "Exit status: 0; 1 when a script could not be read, failed to compile or has no\n"
+    "\"main\", or a mesh could not be written; 2 for a usage error.\n";
 
 enum ActionKind { EXECUTE, SAVE, RUN, DUMP };
 
@@ -107,7 +107,9 @@ int main(int argc, char** argv) {
     gConsole = new Console;
     conSetEcho(stdout);
 
-    bool dumpFailed = false;
+    // A step that failed still lets the later ones run, as at the console, but the
+    // exit status must not call the work done.
+    bool failed = false;
     for (const Action& action : actions) {
         switch (action.kind) {
         case EXECUTE:
@@ -116,15 +118,19 @@ int main(int argc, char** argv) {
         case SAVE:
             // savemesh says nothing when the file cannot be made; a shell user is told
             // on standard error, away from the console's output.
-            if (!meshExportObj(action.operand.c_str()))
+            if (!meshExportObj(action.operand.c_str())) {
                 std::fprintf(stderr, "fernwick-cli: cannot write %s.obj\n", action.operand.c_str());
+                failed = true;
+            }
             break;
         case RUN:
-            loadScript(action.operand.c_str());
+            // Like `run`: a file that cannot be loaded leaves the text already loaded, which
+            // still runs.
+            if (!loadScript(action.operand.c_str())) failed = true;
             runScript();
             break;
         case DUMP:
-            dumpFailed = !dumpScript(action.operand) || dumpFailed;
+            if (!dumpScript(action.operand)) failed = true;
             break;
         }
     }
@@ -133,5 +139,5 @@ int main(int argc, char** argv) {
     conSetEcho(nullptr);
     delete gConsole;
     gConsole = nullptr;
-    return scriptRunFailures() > 0 || dumpFailed ? 1 : 0;
+    return scriptRunFailures() > 0 || failed ? 1 : 0;
 }

@@ -38,6 +38,9 @@ TEST_F(CliTest, ExitStatus) {
         {{bad}, 1},
         {{noMain}, 1},
         {{bad, good}, 1}, // any failed run counts
+        {{good, dir.file("missing.script")}, 1},
+        {{good, "-o", dir.file("no-such-dir/out")}, 1},
+        {{good, "-o", dir.file("out")}, 0},
         {{"-e", "run " + noMain}, 1},
         {{"-e", "listcmds"}, 0},
         {{"--dump", good}, 0},
