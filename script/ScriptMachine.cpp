@@ -62,6 +62,20 @@ inline int32_t asWord(float f) {
     return std::bit_cast<int32_t>(f);
 }
 
+// Which NaN operand's payload a float result carries is left open by IEEE, and the
+// compiler may swap the operands of + and * wherever it inlines them, so the handlers
+// could disagree. The result is therefore fixed here: the first NaN operand, made quiet.
+inline bool isNaNWord(int32_t w) {
+    return (uw(w) & 0x7fffffffu) > 0x7f800000u;
+}
+inline int32_t floatResult(float r, int32_t a, int32_t b) {
+    if (FW_UNLIKELY(r != r)) {
+        if (isNaNWord(a)) return wrap(uw(a) | 0x00400000u);
+        if (isNaNWord(b)) return wrap(uw(b) | 0x00400000u);
+    }
+    return asWord(r);
+}
+
 // The divisor is never 0 here. The smallest int divided by -1 wraps to itself and
 // leaves no remainder, instead of trapping.
 inline int32_t divI(int32_t a, int32_t b) {
@@ -129,10 +143,10 @@ inline void moveWords(int32_t* to, const int32_t* from, int64_t count) {
     X(OP_AND_I, a & b, 0)                                                                          \
     X(OP_XOR_I, a ^ b, 0)                                                                          \
     X(OP_OR_I, a | b, 0)                                                                           \
-    X(MUL_F, asWord(asFloat(a) * asFloat(b)), 0)                                                   \
-    X(DIV_F, asWord(asFloat(a) / asFloat(b)), 0)                                                   \
-    X(ADD_F, asWord(asFloat(a) + asFloat(b)), 0)                                                   \
-    X(SUB_F, asWord(asFloat(a) - asFloat(b)), 0)                                                   \
+    X(MUL_F, floatResult(asFloat(a) * asFloat(b), a, b), 0)                                        \
+    X(DIV_F, floatResult(asFloat(a) / asFloat(b), a, b), 0)                                        \
+    X(ADD_F, floatResult(asFloat(a) + asFloat(b), a, b), 0)                                        \
+    X(SUB_F, floatResult(asFloat(a) - asFloat(b), a, b), 0)                                        \
     FW_VM_COMPARES(X)
 
 // The comparisons, which can also be fused with a following JUMP_ZERO.

@@ -94,6 +94,9 @@ std::vector<BinopCase> binopCases() {
         {3, 3},
         {fb(1.5f), fb(-2.25f)},
         {fb(__builtin_nanf("")), fb(1.0f)},
+        // two NaNs: which payload survives must not depend on the shape
+        {0x7fc00001, static_cast<int32_t>(0xffc00002u)},
+        {static_cast<int32_t>(0xff800001u), 0x7fc00003},
         {0, INT_MIN},
     };
     std::vector<BinopCase> cases;
