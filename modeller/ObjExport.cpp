@@ -102,7 +102,7 @@ private:
 
 void writeObj(FILE* file, const std::string& mtlName) {
     LineWriter out(file);
-    const int32_t count = gMesh.vertexCount > 0 ? gMesh.vertexCount : 0;
+    const int32_t count = meshAllocatedVertices();
     for (int32_t i = 0; i < count; ++i) {
         out.text("v ", 2);
         out.numbers(gMesh.vertices[i].position);

@@ -11,11 +11,6 @@ Mesh gMesh;
 
 namespace {
 
-// The allocated slots as a loop bound: a negative allocation can leave the count below 0.
-int32_t allocatedVertices() {
-    return gMesh.vertexCount > 0 ? gMesh.vertexCount : 0;
-}
-
 MeshVertex& slot(int32_t index) {
     assert(index >= 0 && index < MESH_MAX_VERTICES);
     return gMesh.vertices[index];
@@ -96,7 +91,7 @@ void meshBindRanges(VertexRange rangeA, VertexRange rangeB) {
 }
 
 void meshComputeNormals() {
-    const int32_t count = allocatedVertices();
+    const int32_t count = meshAllocatedVertices();
     for (int32_t i = 0; i < count; ++i)
         gMesh.vertices[i].normal = vec3Zero;
     for (int32_t t = 0; t < gMesh.triangleCount; ++t) {
@@ -119,7 +114,7 @@ void meshFinish() {
     meshComputeNormals();
     conPrintf("created %d vtxs, %d tris\n", gMesh.vertexCount, gMesh.triangleCount);
     BoundingBox box = {};
-    const int32_t count = allocatedVertices();
+    const int32_t count = meshAllocatedVertices();
     if (count > 0) {
         box.min = box.max = gMesh.vertices[0].position;
         for (int32_t i = 1; i < count; ++i)

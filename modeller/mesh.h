@@ -66,12 +66,17 @@ bool meshSetTexture(const char* name);
 // The image of the last texture that loaded; it survives meshClear.
 Texture& meshTexture();
 
+// The allocated slots as a loop bound: a negative allocation can leave the count below
+// 0, and then no slot is allocated.
+inline int32_t meshAllocatedVertices() {
+    return gMesh.vertexCount > 0 ? gMesh.vertexCount : 0;
+}
+
 // A triangle whose corners all lie among the allocated vertices. Triangles made from
 // made-up handles can point anywhere; they stay in the store and are counted, but the
 // normal pass, the export and the draw pass leave them out.
 inline bool meshTriangleInStore(const MeshTriangle& t) {
-    // A negative allocation can leave the count below 0: then no slot is allocated.
-    const uint32_t count = gMesh.vertexCount > 0 ? static_cast<uint32_t>(gMesh.vertexCount) : 0;
+    const uint32_t count = static_cast<uint32_t>(meshAllocatedVertices());
     return static_cast<uint32_t>(t.corner[0]) < count &&
            static_cast<uint32_t>(t.corner[1]) < count && static_cast<uint32_t>(t.corner[2]) < count;
 }
