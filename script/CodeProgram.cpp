@@ -205,6 +205,20 @@ bool CodeProgram::containsStructure(TypeId type, int32_t structIndex) const {
     return false;
 }
 
+bool CodeProgram::structureInUse(int32_t structIndex) const {
+    for (const VariableEntry& variable : variables)
+        if (containsStructure(variable.type, structIndex)) return true;
+    for (const PredefVariable& variable : predefVariables)
+        if (containsStructure(variable.type, structIndex)) return true;
+    for (const FunctionType& sig : signatures) {
+        if (containsStructure(sig.returnType, structIndex)) return true;
+        const int count = std::clamp(sig.paramCount, 0, FunctionType::kMaxParams);
+        for (int i = 0; i < count; ++i)
+            if (containsStructure(sig.params[i], structIndex)) return true;
+    }
+    return false;
+}
+
 bool CodeProgram::addStructField(int32_t structIndex, TypeId type, const char* name) {
     if (structIndex < 0 || static_cast<size_t>(structIndex) >= structures.size()) return false;
     if (containsStructure(type, structIndex)) return false;

@@ -146,6 +146,9 @@ public:
     bool addStructField(int32_t structIndex, TypeId type, const char* name);
     // True when type is structure structIndex or holds it, directly or through fields.
     bool containsStructure(TypeId type, int32_t structIndex) const;
+    // True when a global or predefined variable or a signature holds the structure: its
+    // size is then built into addresses and host storage, and it must not grow.
+    bool structureInUse(int32_t structIndex) const;
     // The field of that name, first match; its word offset in *offset. Null if none.
     const StructField* findField(int32_t structIndex, const char* name, int32_t* offset) const;
     // Find-or-add; returns the signature's index.

@@ -582,18 +582,26 @@ void CCodeCompiler::structDecl() {
     advance();
     if (kind() != TOKEN_BRACE_OPEN) report("expected { after structure name");
     advance();
+    const bool continued = program_->typeByName(name.c_str()) >= PT_STRUCT_BASE;
     const int32_t index = program_->addStructure(name.c_str());
     if (index < 0) {
         report("messed up when registering a structure");
         return;
     }
+    // Code compiled so far has the structure's size built in (global offsets, parameter
+    // offsets, host storage); a structure that something already holds cannot grow.
+    const bool frozen = continued && program_->structureInUse(index);
+    if (frozen) report("structure %s is already in use", name.c_str());
     while (kind() != TOKEN_BRACE_CLOSE) {
         const TypeId type = parseType(true);
         if (kind() != TOKEN_NAME) report("expected <structure field name>");
-        if (program_->containsStructure(type, index))
+        if (frozen) {
+            // The fields are only parsed, to move on.
+        } else if (program_->containsStructure(type, index)) {
             report("structure %s cannot contain itself", name.c_str());
-        else if (!program_->addStructField(index, type, text()))
+        } else if (!program_->addStructField(index, type, text())) {
             report("structure %s is too large", name.c_str());
+        }
         advance();
         if (kind() != TOKEN_SEMICOLON) {
             report("I expected a semicolon!");

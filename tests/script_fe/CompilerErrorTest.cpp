@@ -153,6 +153,13 @@ const ErrorCase kErrorCases[] = {
      "error: line 1 col 17 - structure A cannot contain itself"},
     {"struct_holds_itself_indirectly", "struct A { int x; }\nstruct B { A a; }\nstruct A { B b; }",
      "error: line 3 col 17 - structure A cannot contain itself"},
+    {"struct_continued_after_global", "struct S { int a; }\nS g;\nint h;\nstruct S { int b; }",
+     "error: line 4 col 18 - structure S is already in use"},
+    {"struct_continued_after_signature",
+     "struct S { int a; }\nstruct T { S s; }\nvoid f(T t) { }\nstruct S { int b; }",
+     "error: line 4 col 18 - structure S is already in use"},
+    {"struct_continued_after_host_variable", "struct Vec2 { float z; }",
+     "error: line 1 col 23 - structure Vec2 is already in use", true},
     {"parameter_name_missing", "void f(int) { }",
      "error: line 1 col 15 - I expected a parameter name, found )"},
     {"parameter_list_unclosed", "void f(int a; { }",
@@ -222,6 +229,8 @@ const GoodCase kGoodCases[] = {
     {"struct_without_trailing_semicolon", "struct P { int a; float b; }"},
     {"struct_continued", "struct P { int a; }\nstruct P { float b; }\n"
                          "void main() { P p; p.b = 1.0; }"},
+    {"struct_continued_after_local", "struct P { int a; }\nvoid f() { P p; }\n"
+                                     "struct P { int b; }\nvoid main() { P p; p.b = 1; }"},
     {"parameter_hides_global", "int g;\nvoid f(float g) { float h = g; }"},
     {"recursion", "int fact(int n) { if (n < 2) return 1; return n * fact(n - 1); }"},
     {"string_literals_compare", "void main() { bool same = \"a\" == \"a\"; }"},
