@@ -78,6 +78,12 @@ void scriptWndSetText(const char* text) {
 
 bool scriptWndSave(const char* path) {
     std::string target = saveTarget(path);
+    // The rename below would replace a file that cannot be written just as readily, so a
+    // write-protected script is refused as opening it for writing would be.
+    if (access(target.c_str(), F_OK) == 0 && access(target.c_str(), W_OK) != 0) {
+        conPrintf("scriptWndSave - fopen failed\n");
+        return false;
+    }
     std::string tempName;
     int fd = createTemporary(target, &tempName);
     File file(fd >= 0 ? fdopen(fd, "wb") : nullptr);

@@ -88,6 +88,18 @@ TEST_F(ScriptTextTest, SaveIntoAMissingDirectoryFails) {
     EXPECT_EQ(console.take(), "scriptWndSave - fopen failed\n");
 }
 
+TEST_F(ScriptTextTest, WriteProtectedScriptIsNotReplaced) {
+    if (geteuid() == 0) GTEST_SKIP() << "write protection does not hold for root";
+    const std::string path = dir.file("protected.script");
+    TempDir::write(path, "old script");
+    chmod(path.c_str(), 0444);
+    scriptWndSetText("new");
+    EXPECT_FALSE(scriptWndSave(path.c_str()));
+    EXPECT_EQ(console.take(), "scriptWndSave - fopen failed\n");
+    EXPECT_EQ(TempDir::read(path), "old script");
+    EXPECT_EQ(filesInDir(), 1u);
+}
+
 TEST_F(ScriptTextTest, FailedWriteKeepsTheOldFile) {
     const std::string path = dir.file("keep.script");
     TempDir::write(path, "old script");
