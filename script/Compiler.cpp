@@ -1,6 +1,5 @@
 #include "script/Compiler.h"
 
-#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstdarg>
@@ -43,8 +42,10 @@ int32_t floatConstant(const char* text) {
     const auto result =
         std::from_chars(text, text + std::strlen(text), value, std::chars_format::fixed);
     if (result.ec != std::errc()) value = 0.0;
-    const float single =
-        value > FLT_MAX ? INFINITY : static_cast<float>(value); // beyond float: infinity
+    // Halfway between the largest float and the next power of two: from there on the
+    // nearest float is infinity; below it the conversion rounds to the largest float.
+    constexpr double kFloatOverflow = 0x1.ffffffp127;
+    const float single = value >= kFloatOverflow ? INFINITY : static_cast<float>(value);
     int32_t bits;
     std::memcpy(&bits, &single, sizeof bits);
     return bits;

@@ -126,6 +126,11 @@ const ShapeCase kShapes[] = {
      "main",
      {"PUSH_CONST 1067030938", "POP_REL 1", "PUSH_CONST 0", "POP_REL 2", "PUSH_CONST 1",
       "POP_REL 3", "PUSH_CONST -2147483648", "POP_REL 4", "RET"}},
+    {"float_constants_near_the_largest_float",
+     "void main() { float a = 340282350000000000000000000000000000000.0;\n"
+     "float b = 340282356779733661637539395458142568448.0; }",
+     "main",
+     {"PUSH_CONST 2139095039", "POP_REL 1", "PUSH_CONST 2139095040", "POP_REL 2", "RET"}},
     {"strings_get_their_own_entries",
      "void main() { string s = \"a\"; bool e = \"a\" == s; }",
      "main",
