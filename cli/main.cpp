@@ -14,8 +14,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -42,17 +40,24 @@ struct Action {
 // Compiles a script file without running it and prints what the compiler made of it.
 // False when the file cannot be read or does not compile.
 bool dumpScript(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream contents;
-    if (!file || !(contents << file.rdbuf())) {
-        // An empty file reads as a failed stream copy; it is a valid (empty) script.
-        if (!file.is_open()) {
-            conPrintf("fernwick-cli: cannot read %s\n", path.c_str());
-            return false;
-        }
+    // An empty file is a valid (empty) script; a file that opens but cannot be read, such
+    // as a directory, is not.
+    std::string contents;
+    FILE* file = std::fopen(path.c_str(), "rb");
+    bool readable = file != nullptr;
+    if (file) {
+        char block[65536];
+        for (size_t n; (n = std::fread(block, 1, sizeof block, file)) > 0;)
+            contents.append(block, n);
+        readable = !std::ferror(file);
+        std::fclose(file);
+    }
+    if (!readable) {
+        conPrintf("fernwick-cli: cannot read %s\n", path.c_str());
+        return false;
     }
     // The text ends at its first zero byte, as it does when the script is loaded.
-    const std::string text = contents.str().c_str();
+    const std::string text = contents.c_str();
     LexemeParser lexer(text.c_str(), static_cast<int32_t>(text.size() + 1));
     CodeProgram program;
     registerModellerFunctions(&program);

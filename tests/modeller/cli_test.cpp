@@ -45,6 +45,8 @@ TEST_F(CliTest, ExitStatus) {
         {{"-e", "listcmds"}, 0},
         {{"--dump", good}, 0},
         {{"--dump", bad}, 1},
+        {{"--dump", dir.path()}, 1}, // opens, but cannot be read
+        {{"--dump", script("empty.script", "")}, 0},
         {{"-h"}, 0},
         {{"--help"}, 0},
         {{"-x"}, 2},
