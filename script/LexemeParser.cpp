@@ -218,7 +218,12 @@ void LexemeParser::scanString() {
     while (ch_ != '"' && class_ != CC_END) {
         if (ch_ == '\\') {
             readChar();
-            if (class_ == CC_END) break;
+            if (class_ == CC_END) {
+                // The end of the buffer is escaped and taken like any character, one more
+                // read for the column; a NUL inside the buffer still ends everything here.
+                if (pos_ >= length_) readChar();
+                break;
+            }
             ch_ = escaped(ch_);
         }
         take();

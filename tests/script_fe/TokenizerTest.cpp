@@ -206,6 +206,12 @@ TEST(Tokenizer, ReaderStandsPastTheLookaheadToken) {
     lines.advance();
     EXPECT_EQ(lines.line(), 4);
     EXPECT_EQ(lines.column(), 3);
+    // A string cut off right after a backslash: the end is escaped and taken like any
+    // character, which is one more read: " (2), a (3), backslash (4), end (5), end (6).
+    LexemeParser cut("\"a\\", 3);
+    EXPECT_EQ(cut.kind(0), TOKEN_CONST_STRING);
+    EXPECT_STREQ(cut.text(0), "a");
+    EXPECT_EQ(cut.column(), 6);
 }
 
 TEST(Tokenizer, KindNames) {
