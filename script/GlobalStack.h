@@ -9,13 +9,17 @@ class CodeProgram;
 
 class GlobalStack {
 public:
+    // The storage never holds more than this many words (64 MiB), like the machine's value
+    // stack: a script that declares more is refused instead of taking the program down.
+    static constexpr int32_t kMaxWords = 16 * 1024 * 1024;
+
     GlobalStack() = default;
     ~GlobalStack();
     GlobalStack(const GlobalStack&) = delete;
     GlobalStack& operator=(const GlobalStack&) = delete;
 
     // Sizes the storage for the program's globals; every word starts at 0. False (and
-    // an empty storage) when the words cannot be allocated.
+    // an empty storage) when there are more than kMaxWords or they cannot be allocated.
     bool reset(const CodeProgram* program);
 
     // -1 for an index outside 0..count-1.

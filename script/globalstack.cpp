@@ -15,7 +15,7 @@ bool GlobalStack::reset(const CodeProgram* program) {
     words_ = nullptr;
     count_ = 0;
     int32_t wanted = program->globalWords();
-    if (wanted < 0) return false;
+    if (wanted < 0 || wanted > kMaxWords) return false;
     if (wanted == 0) return true;
     // Reading a global before writing it is legal in a script; zeroed words make such
     // a read give the same answer on every run.

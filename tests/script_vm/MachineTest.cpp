@@ -367,4 +367,23 @@ TEST(GlobalStackTest, SizedForTheProgramAndZeroed) {
     EXPECT_EQ(globals.get(2), 0);
 }
 
+TEST(GlobalStackTest, MoreWordsThanTheCapAreRefused) {
+    // 257 globals of a 65536-word structure: just over the cap.
+    CodeProgram program;
+    const int32_t row = program.addStructure("row");
+    for (int i = 0; i < 256; ++i)
+        program.addStructField(row, PT_INT, ("w" + std::to_string(i)).c_str());
+    const int32_t block = program.addStructure("block");
+    for (int i = 0; i < 256; ++i)
+        program.addStructField(block, PT_STRUCT_BASE + row, ("r" + std::to_string(i)).c_str());
+    for (int i = 0; i < 257; ++i)
+        program.addVariable(("g" + std::to_string(i)).c_str(), PT_STRUCT_BASE + block);
+    ASSERT_GT(program.globalWords(), GlobalStack::kMaxWords);
+
+    GlobalStack globals;
+    EXPECT_FALSE(globals.reset(&program));
+    EXPECT_EQ(globals.count(), 0);
+    EXPECT_EQ(globals.get(0), -1);
+}
+
 } // namespace
