@@ -510,7 +510,9 @@ void CCodeCompiler::exprlist(const TypeId* params, int count) {
         const TypeId found = expression();
         if (index < count && found != params[index]) typeError("exprlist", params[index], found);
         const int32_t now = code().size();
-        if (!code().rotate(start, end, now)) report("failed to swap code block");
+        // Code of a failed compilation never runs; skipping the moves keeps a list of
+        // many surplus arguments linear instead of quadratic.
+        if (!failed() && !code().rotate(start, end, now)) report("failed to swap code block");
         end = now;
         ++index;
     } while (kind() == TOKEN_COMMA);
