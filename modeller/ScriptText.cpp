@@ -48,7 +48,9 @@ int createTemporary(const std::string& target, std::string* name) {
 } // namespace
 
 void scriptTextAttachView(ScriptTextView* view) {
-    if (gView && gView != view) gText = gView->text();
+    // The attached view holds the live text (the user's edits); keep it before switching,
+    // also when the same view is attached again.
+    if (gView) gText = gView->text();
     gView = view;
     if (gView) gView->setText(gText.c_str());
 }

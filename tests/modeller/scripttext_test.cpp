@@ -158,7 +158,12 @@ TEST_F(ScriptTextTest, AnAttachedEditorHoldsTheText) {
     EXPECT_EQ(editor.shown, "loaded");
     scriptWndShow(1);
     EXPECT_EQ(editor.lastShow, 1);
+    editor.shown = "edited";
+    scriptTextAttachView(&editor); // attaching again keeps the user's edits
+    EXPECT_EQ(editor.shown, "edited");
     scriptTextAttachView(nullptr);
+    EXPECT_EQ(text(), "edited");
+    scriptWndSetText("loaded");
     EXPECT_EQ(text(), "loaded");
 }
 
