@@ -5,12 +5,9 @@
 #include "engine/Cvar.h"
 #include "math/Math3D.h"
 #include "modeller/ObjExport.h"
-#include "modeller/ScriptBindings.h"
 #include "modeller/ScriptRunner.h"
 #include "modeller/ScriptText.h"
 #include "script/CodeProgram.h"
-#include "script/Compiler.h"
-#include "script/LexemeParser.h"
 
 #include <cstdio>
 #include <cstring>
@@ -58,12 +55,9 @@ bool dumpScript(const std::string& path) {
     }
     // The text ends at its first zero byte, as it does when the script is loaded.
     const std::string text = contents.c_str();
-    LexemeParser lexer(text.c_str(), static_cast<int32_t>(text.size() + 1));
     CodeProgram program;
-    registerModellerFunctions(&program);
-    CCodeCompiler compiler;
-    const bool compiled = compiler.construct(&lexer, &program) && compiler.compile();
-    if (!compiled) conPrintf("error compiling: %s\n", compiler.errorText());
+    const bool compiled =
+        compileScript(text.c_str(), static_cast<int32_t>(text.size() + 1), &program);
     std::fflush(stdout);
     program.dump();
     std::fflush(stdout);

@@ -23,14 +23,8 @@ int gRunFailures = 0;
 
 // Compiles and runs one copy of the script text; everything it builds dies with it.
 RunResult compileAndRun(const char* text, int32_t size) {
-    LexemeParser lexer(text, size);
     CodeProgram program;
-    registerModellerFunctions(&program);
-    CCodeCompiler compiler;
-    if (!compiler.construct(&lexer, &program) || !compiler.compile()) {
-        conPrintf("error compiling: %s\n", compiler.errorText());
-        return RUN_COMPILE_ERROR;
-    }
+    if (!compileScript(text, size, &program)) return RUN_COMPILE_ERROR;
     GlobalStack globals;
     if (!globals.reset(&program)) {
         conPrintf("couldn't reset the global stack\n");
@@ -45,6 +39,17 @@ RunResult compileAndRun(const char* text, int32_t size) {
 }
 
 } // namespace
+
+bool compileScript(const char* text, int32_t size, CodeProgram* program) {
+    LexemeParser lexer(text, size);
+    registerModellerFunctions(program);
+    CCodeCompiler compiler;
+    if (!compiler.construct(&lexer, program) || !compiler.compile()) {
+        conPrintf("error compiling: %s\n", compiler.errorText());
+        return false;
+    }
+    return true;
+}
 
 RunResult runScript() {
     rngSeed(kRunSeed);

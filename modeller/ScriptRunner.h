@@ -12,6 +12,10 @@
 //   script: shows the script editor, when there is one.
 #pragma once
 
+#include <cstdint>
+
+class CodeProgram;
+
 // How the last run ended.
 enum RunResult {
     RUN_DONE,          // main ran to its end (or the machine stopped it)
@@ -21,6 +25,9 @@ enum RunResult {
     RUN_NO_MAIN,       // "couldn't find \"main\" function"
 };
 
+// Compiles text (size counts its terminating zero) into program, with the modeller's
+// functions registered first. On an error prints "error compiling: ..." and returns false.
+bool compileScript(const char* text, int32_t size, CodeProgram* program);
 // Runs the current script text; the mesh is finished and reported whatever happens.
 RunResult runScript();
 // How many runs since the start failed to compile, to size their globals or to find
