@@ -14,6 +14,8 @@ public:
     // played. True when the sound started.
     bool playSound(const char* fileName);
 
+    bool isPlaying() const { return player.busy(); }
+
     // Ends a sound still playing and lets go of the sound device.
     void shutdown() { player.close(); }
 
