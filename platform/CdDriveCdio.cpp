@@ -116,14 +116,19 @@ private:
     void endRequest(unsigned notice);
     void postMediaChange(bool present);
 
+    // On the reader thread.
     void readerLoop();
+    void moveDoor(bool open);
 
     const unsigned deviceId = cdNextDeviceId();
     const std::string path;
     const int unit;
     bool image = false;
 
-    std::mutex ioLock; // the libcdio handles; taken before `lock` when both are needed
+    // The libcdio handles; taken before `lock` when both are needed. Once the reader runs,
+    // the main thread only ever tries it, so that it never waits while the drive reads or
+    // spins up.
+    std::mutex ioLock;
     CdIo_t* cdio = nullptr;
     cdrom_drive_t* cdda = nullptr;
     cdrom_paranoia_t* paranoia = nullptr;
@@ -140,6 +145,7 @@ private:
     uint64_t request = 0; // changes with every play, stop and pause: older reads are dropped
     bool readFailed = false;
     bool noticePending = false;
+    std::optional<bool> doorRequest; // true: open the tray, false: close it
     std::vector<CdEvent> events;
     bool quit = false;
     AudioOut out;
@@ -255,10 +261,11 @@ bool CdioDrive::mediaPresent(bool& present) {
         std::lock_guard<std::mutex> guard(lock);
         idle = stream == Stream::Idle;
     }
-    // While a stream holds a position on the disc, the disc is the one it reads.
+    // While a stream holds a position on the disc, the disc is the one it reads. When the
+    // reader is busy with the drive, it reports any change itself once done.
     if (idle) {
-        std::lock_guard<std::mutex> io(ioLock);
-        refreshMedia();
+        std::unique_lock<std::mutex> io(ioLock, std::try_to_lock);
+        if (io.owns_lock()) refreshMedia();
     }
     std::lock_guard<std::mutex> guard(lock);
     present = toc.present;
@@ -387,19 +394,30 @@ bool CdioDrive::pause() {
     return true;
 }
 
+// The tray moves on the reader thread: ejecting takes the drive a second or two. The disc
+// counts as gone from the request on.
 bool CdioDrive::setDoor(bool open) {
     if (image) return false;
     stop();
+    std::lock_guard<std::mutex> guard(lock);
+    doorRequest = open;
+    if (open) {
+        toc = Toc{};
+        postMediaChange(false);
+    }
+    wake.notify_all();
+    return true;
+}
+
+void CdioDrive::moveDoor(bool open) {
     std::lock_guard<std::mutex> io(ioLock);
     // The kernel refuses to eject a drive that is open more than once: let go of it first.
     closeDisc();
     driver_id_t driver = DRIVER_DEVICE;
-    bool done = open ? cdio_eject_media_drive(path.c_str()) == DRIVER_OP_SUCCESS
-                     : cdio_close_tray(path.c_str(), &driver) == DRIVER_OP_SUCCESS;
-    std::lock_guard<std::mutex> guard(lock);
-    toc = Toc{};
-    postMediaChange(false);
-    return done;
+    if (open)
+        cdio_eject_media_drive(path.c_str());
+    else
+        cdio_close_tray(path.c_str(), &driver);
 }
 
 void CdioDrive::poll(std::vector<CdEvent>& out) {
@@ -421,13 +439,21 @@ void CdioDrive::poll(std::vector<CdEvent>& out) {
 }
 
 // Keeps the sound queue half a second ahead of what is heard, reading a few sectors at a
-// time without holding `lock`, so that the main thread never waits for the drive. While no
-// stream plays, it watches a drive for a disc coming or going.
+// time without holding `lock`, so that the main thread never waits for the drive. It moves
+// the tray, and while no stream plays it watches a drive for a disc coming or going.
 void CdioDrive::readerLoop() {
     std::unique_lock<std::mutex> guard(lock);
     auto nextWatch = std::chrono::steady_clock::now();
     std::vector<uint8_t> buffer(CHUNK_SECTORS * SECTOR_BYTES);
     while (!quit) {
+        if (doorRequest) {
+            bool open = *doorRequest;
+            doorRequest.reset();
+            guard.unlock();
+            moveDoor(open);
+            guard.lock();
+            continue;
+        }
         if (stream == Stream::Playing && !readFailed && readPos < endPos &&
             out.queued() < QUEUE_AHEAD) {
             int64_t first = readPos / SECTOR_BYTES;

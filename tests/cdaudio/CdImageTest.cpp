@@ -94,6 +94,20 @@ TEST_F(CdImageTest, PlayAfterPauseResumesWhereItStopped) {
     EXPECT_TRUE(sound == track2 + track3);
 }
 
+// The first request is cut where it was, with nothing of it after the second's samples.
+TEST_F(CdImageTest, PlayWhilePlayingSwitchesCleanly) {
+    ASSERT_TRUE(cd.init());
+    ASSERT_TRUE(cd.playTrack(2));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(cd.playTrack(3));
+    ASSERT_TRUE(playToEnd());
+    std::string sound = played();
+    ASSERT_GE(sound.size(), track3.size());
+    size_t cut = sound.size() - track3.size();
+    EXPECT_TRUE(sound.substr(cut) == track3);
+    EXPECT_TRUE(sound.substr(0, cut) == track2.substr(0, cut));
+}
+
 // A track that lies past the end of a cut-off image has nothing to play; the tracks before
 // the cut play what there is.
 TEST_F(CdImageTest, TruncatedImage) {
