@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+static_assert(AUDIO_OUT_S16LSB == AUDIO_S16LSB);
+
 bool AudioOut::open(const AudioOutFormat& format) {
     close();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;

@@ -233,16 +233,18 @@ bool CdioDrive::readSectors(int64_t first, int count, uint8_t* out) {
 }
 
 // A disc image never changes. A drive is reopened when it reports a new medium (or has
-// none open), since libcdio keeps the table of contents it read first.
+// none open), since libcdio keeps the table of contents it read first. A disc swapped
+// between two looks counts as one gone and another come.
 void CdioDrive::refreshMedia() {
     if (image) return;
-    if (cdio == nullptr || cdio_get_media_changed(cdio) == 1) {
-        openDisc();
-        Toc fresh = readToc(cdio);
-        std::lock_guard<std::mutex> guard(lock);
-        toc = std::move(fresh);
-        postMediaChange(toc.present);
-    }
+    bool changed = cdio != nullptr && cdio_get_media_changed(cdio) == 1;
+    if (cdio != nullptr && !changed) return;
+    openDisc();
+    Toc fresh = readToc(cdio);
+    std::lock_guard<std::mutex> guard(lock);
+    toc = std::move(fresh);
+    if (changed) postMediaChange(false);
+    postMediaChange(toc.present);
 }
 
 void CdioDrive::postMediaChange(bool present) {
