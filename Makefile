@@ -5,6 +5,8 @@ BUILD_BENCH ?= build-bench
 JOBS       ?= $(shell nproc)
 
 BASE_PKGS  := build-essential cmake pkg-config libgtest-dev libgmock-dev assimp-utils
+# CD audio (discs and disc images) and sound
+BASE_PKGS  += libcdio-dev libcdio-cdda-dev libcdio-paranoia-dev libsdl2-dev
 BENCH_PKGS := libbenchmark-dev lua5.4 luajit
 FUZZ_PKGS  := clang libclang-rt-dev
 
