@@ -1,0 +1,7 @@
+#include "foundation/Audio.h"
+
+bool Audio::init() {
+    return true;
+}
+void Audio::playSound(const char*) {}
+void Audio::shutdown() {}
