@@ -90,17 +90,22 @@ void foundationShutdown() {
     destroy(gTimer);
 }
 
-int foundationMain() {
-    if (!foundationInit()) {
-        foundationShutdown();
-        return 1;
-    }
+void foundationRun() {
     while (!quitRequested) {
         if (platEventsPending())
             platDispatchEvents();
         else
             foundationFrame();
     }
+}
+
+int foundationMain() {
+    if (!foundationInit()) {
+        foundationShutdown();
+        return 1;
+    }
+    foundationRun();
     foundationShutdown();
+    // Nothing posts a quit message whose parameter could be returned: a quit is a success.
     return 0;
 }

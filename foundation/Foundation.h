@@ -41,5 +41,8 @@ bool foundationInit();
 void foundationFrame();
 // Tears down whatever exists, in reverse order; safe after a partial foundationInit.
 void foundationShutdown();
-// The main loop, from start to exit status: 1 when the start failed, 0 after a quit.
+// The loop: waiting events are handled first, otherwise a frame runs; until a quit is
+// requested.
+void foundationRun();
+// From start to exit status: 1 when the start failed, 0 after a quit.
 int foundationMain();
