@@ -7,6 +7,9 @@ JOBS       ?= $(shell nproc)
 BASE_PKGS  := build-essential cmake pkg-config libgtest-dev libgmock-dev assimp-utils
 # CD audio (discs and disc images) and sound
 BASE_PKGS  += libcdio-dev libcdio-cdda-dev libcdio-paranoia-dev libsdl2-dev
+# The window: FLTK, Xlib and XRandR, OpenGL; its tests run a private X server and drive it.
+GUI_PKGS   := libfltk1.3-dev libx11-dev libxrandr-dev libgl1-mesa-dev libglu1-mesa-dev \
+              libegl-dev xvfb xauth xdotool imagemagick
 BENCH_PKGS := libbenchmark-dev lua5.4 luajit
 FUZZ_PKGS  := clang libclang-rt-dev
 
@@ -15,7 +18,7 @@ FUZZ_PKGS  := clang libclang-rt-dev
 all: build
 
 deps:
-	@./tools/install-deps.sh $(BASE_PKGS)
+	@./tools/install-deps.sh $(BASE_PKGS) $(GUI_PKGS)
 
 $(BUILD)/CMakeCache.txt:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -43,7 +46,7 @@ fuzz: deps
 	./fuzz/run.sh
 
 run: build
-	cd data && ../$(BUILD)/fernwick-cli tree.script
+	cd data && ../$(BUILD)/fernwick
 
 clean:
 	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_BENCH)
