@@ -18,6 +18,25 @@ TEST(Program, StartsDrawsAndEndsWithZeroWhenClosed) {
     EXPECT_EQ(fernwick.wait(), 0) << fernwick.stderrText();
 }
 
+TEST(Program, RunsTheTreeAndABoundKeyQuitsWithZero) {
+    ChildProcess fernwick(kProgram, {}, kData);
+    const std::string window = waitForWindow("D_Adarar3E");
+    ASSERT_FALSE(window.empty()) << fernwick.stderrText();
+    // Typed into the console as a user would: open it, bind, close it, press the key.
+    commandOutput("xdotool mousemove --window " + window + " 300 300 key grave type 'bind q quit'");
+    commandOutput("xdotool key Return key grave");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_TRUE(fernwick.running());
+    // The demo tree is drawn somewhere in the view.
+    const std::vector<uint8_t> view = windowRegion(window, 0, 25 + 100, 640, 355);
+    size_t lit = 0;
+    for (size_t i = 0; i + 2 < view.size(); i += 3)
+        if (view[i] || view[i + 1] || view[i + 2]) ++lit;
+    EXPECT_GT(lit, 1000u);
+    commandOutput("xdotool key q");
+    EXPECT_EQ(fernwick.wait(), 0) << fernwick.stderrText();
+}
+
 struct NoDisplayCase {
     const char* name;
     const char* env;
