@@ -2,6 +2,7 @@
 // tests in a folder of the test's own: a small scene (a textured tube standing in front of
 // the start camera) instead of the demo tree, so the pixels are known. What is drawn is
 // read back from the X server; keys go through it with xdotool.
+#include "../support/SceneDir.h"
 #include "../support/XPixels.h"
 #include "../support/XServer.h"
 
@@ -22,12 +23,10 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -58,18 +57,7 @@ std::string gWindow;
 class RunningProgram : public ::testing::Environment {
 public:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("fw-scene-" + std::to_string(getpid()));
-        fs::create_directories(dir_ / "ConsoleData");
-        const fs::path data = FW_SOURCE_DIR "/data";
-        fs::copy_file(data / "font.bmp", dir_ / "font.bmp");
-        fs::copy_file(data / "ConsoleData/Font.bmp", dir_ / "ConsoleData/Font.bmp");
-        fs::copy_file(data / "bark.tga", dir_ / "bark.tga");
-        FILE* f = std::fopen((dir_ / "tree.script").c_str(), "wb");
-        ASSERT_NE(f, nullptr);
-        std::fputs(kSceneScript, f);
-        std::fclose(f);
-        fs::current_path(dir_);
-
+        dir_ = std::make_unique<SceneDir>(kSceneScript);
         errorBoxSetSink([](const char*) { return 1; });
         textureInstallOpenGL(&hasTextureCubeMap);
         app3dSetApplication({appInit, appFrame, appShutdown});
@@ -80,12 +68,11 @@ public:
     }
     void TearDown() override {
         foundationShutdown();
-        fs::current_path(FW_SOURCE_DIR);
-        fs::remove_all(dir_);
+        dir_.reset();
     }
 
 private:
-    fs::path dir_;
+    std::unique_ptr<SceneDir> dir_;
 };
 
 ::testing::Environment* const gProgram = ::testing::AddGlobalTestEnvironment(new RunningProgram);
