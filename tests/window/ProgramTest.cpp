@@ -18,6 +18,29 @@ TEST(Program, StartsDrawsAndEndsWithZeroWhenClosed) {
     EXPECT_EQ(fernwick.wait(), 0) << fernwick.stderrText();
 }
 
+TEST(Program, RunsTheTreeAndABoundKeyQuitsWithZero) {
+    ChildProcess fernwick(kProgram, {}, kData);
+    const std::string window = waitForWindow("D_Adarar3E");
+    ASSERT_FALSE(window.empty()) << fernwick.stderrText();
+    // Typed into the console as a user would: open it, bind, close it, press the key.
+    commandOutput("xdotool mousemove --window " + window + " 300 300 key grave type 'bind q quit'");
+    commandOutput("xdotool key Return key grave");
+    // The demo tree is drawn somewhere in the view (a sanitizer build takes its time).
+    size_t lit = 0;
+    for (int tries = 0; tries < 50 && lit <= 1000; ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        const std::vector<uint8_t> view = windowRegion(window, 0, 25 + 100, 640, 355);
+        lit = 0;
+        for (size_t i = 0; i + 2 < view.size(); i += 3)
+            if (view[i] || view[i + 1] || view[i + 2]) ++lit;
+    }
+    EXPECT_GT(lit, 1000u);
+    EXPECT_TRUE(fernwick.running());
+    // Held across frames: a tap between two frames is never seen as pressed.
+    commandOutput("xdotool keydown q sleep 0.5 keyup q");
+    EXPECT_EQ(fernwick.wait(30), 0) << fernwick.stderrText();
+}
+
 struct NoDisplayCase {
     const char* name;
     const char* env;

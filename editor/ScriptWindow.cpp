@@ -1,0 +1,7 @@
+#include "editor/ScriptWindow.h"
+
+bool scriptWndCreate() {
+    return true;
+}
+
+void scriptWndDestroy() {}
