@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <regex>
 
 namespace {
@@ -114,9 +115,82 @@ TEST_F(CliTest, DumpCompilesWithoutRunning) {
 }
 
 TEST_F(CliTest, HelpShowsTheUsage) {
-    const char* usage = "usage: fernwick-cli [-e LINE | -o BASE | SCRIPT | --dump SCRIPT]...\n";
+    const char* usage =
+        "usage: fernwick-cli [-q] [-e LINE | -o BASE | SCRIPT | --dump SCRIPT]...\n";
     EXPECT_EQ(runCli({"-h"}).out.rfind(usage, 0), 0u);
     EXPECT_EQ(runCli({}).out.rfind(usage, 0), 0u);
+}
+
+// Failures go to standard error as FILE:LINE:COL for editors and build tools, while the
+// console text on standard output stays as it was.
+TEST_F(CliTest, DiagnosticsOnStandardError) {
+    const std::string bad =
+        script("bad.script", "void main() {\n  int i;\n  i = 1.5;\n\n  i = 2;\n}\n");
+    CliResult r = runCli({bad});
+    EXPECT_EQ(r.err, bad + ":3:7: error: stmt: expr type 4 / float should be 3 / int\n");
+    EXPECT_EQ(r.out.rfind("error compiling: error: line 5 col 5 - stmt: expr type 4", 0), 0u)
+        << r.out;
+
+    const std::string missing = dir.file("missing.script");
+    r = runCli({script("good.script", kGood), missing});
+    EXPECT_EQ(r.err, "fernwick-cli: " + missing + ": No such file or directory\n");
+    EXPECT_EQ(r.status, 1);
+    r = runCli({dir.path()});
+    EXPECT_EQ(r.err.rfind("fernwick-cli: " + dir.path() + ": Is a directory\n", 0), 0u) << r.err;
+
+    // A texture that cannot be loaded is a warning at the line of its setTexture; the run
+    // goes on and counts as done.
+    r = runCli({script("tex.script", "void main() {\n  setTexture(\"nope.tga\");\n}\n")});
+    EXPECT_EQ(r.err, dir.file("tex.script") + ":2: warning: cannot load texture nope.tga\n");
+    EXPECT_EQ(r.status, 0);
+
+    r = runCli({script("good.script", kGood)});
+    EXPECT_EQ(r.err, "");
+}
+
+TEST_F(CliTest, QuietAndVersion) {
+    const std::string bad = script("bad.script", "void main() { x = 1; }\n");
+    const CliResult quiet = runCli({"-q", script("good.script", kGood), bad, "--dump", bad});
+    EXPECT_EQ(quiet.out, "");
+    EXPECT_NE(quiet.err.find("bad.script:1:15: error: the variable x has not been defined"),
+              std::string::npos)
+        << quiet.err;
+    EXPECT_EQ(quiet.status, 1);
+    const CliResult version = runCli({"--version"});
+    EXPECT_TRUE(
+        std::regex_match(version.out, std::regex("fernwick-cli [0-9]+\\.[0-9]+\\.[0-9]+\n")))
+        << version.out;
+    EXPECT_EQ(version.status, 0);
+}
+
+// A relative texture name is looked up in the working directory first, then beside the
+// script. The MTL names it so that it is found from the MTL's own folder: as the script
+// wrote it when the MTL lies beside the texture, else by a relative path.
+TEST_F(CliTest, TexturesAreFoundBesideTheScriptAndFromTheMtl) {
+    const std::string image = TempDir::read(FW_SOURCE_DIR "/data/bark.tga");
+    ASSERT_FALSE(image.empty());
+    for (const char* sub : {"scripts", "run", "out"})
+        std::filesystem::create_directory(dir.file(sub));
+    TempDir::write(dir.file("scripts/t.tga"), image);
+    const std::string s = script("scripts/s.script", "void main() { setTexture(\"t.tga\"); }\n");
+    const std::string run = dir.file("run");
+
+    CliResult r = runCli({s, "-o", dir.file("out/m"), "-o", dir.file("scripts/m")}, run);
+    EXPECT_EQ(r.out.find("Couldn't Open"), std::string::npos) << r.out;
+    EXPECT_EQ(r.err, "");
+    auto mapLine = [&](const std::string& mtl) {
+        const std::string text = TempDir::read(mtl);
+        const size_t at = text.find("map_Kd ");
+        return at == std::string::npos ? text : text.substr(at);
+    };
+    EXPECT_EQ(mapLine(dir.file("out/m.mtl")), "map_Kd ../scripts/t.tga\r\n");
+    EXPECT_EQ(mapLine(dir.file("scripts/m.mtl")), "map_Kd t.tga\r\n");
+
+    // One in the working directory comes first.
+    TempDir::write(dir.file("run/t.tga"), image);
+    r = runCli({s, "-o", dir.file("out/m"), "-o", "m"}, run);
+    EXPECT_EQ(mapLine(dir.file("out/m.mtl")), "map_Kd ../run/t.tga\r\n");
+    EXPECT_EQ(mapLine(dir.file("run/m.mtl")), "map_Kd t.tga\r\n");
 }
 
 // An independent reader must load the tree with every triangle the tool reported.
