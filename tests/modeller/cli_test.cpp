@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <regex>
+#include <sstream>
+#include <vector>
 
 namespace {
 
@@ -193,25 +195,71 @@ TEST_F(CliTest, TexturesAreFoundBesideTheScriptAndFromTheMtl) {
     EXPECT_EQ(mapLine(dir.file("run/m.mtl")), "map_Kd t.tga\r\n");
 }
 
-// An independent reader must load the tree with every triangle the tool reported.
-TEST_F(CliTest, TreeLoadsInAnIndependentObjReader) {
+// An independent reader must load the tree with every triangle the tool reported, none
+// of them degenerate, and with every corner's normal on the side the face is seen from.
+// assimp reads the OBJ and writes it out again as an ASCII PLY (one vertex per corner,
+// with its normal), asked to find degenerate faces, which it turns into lines or points.
+TEST_F(CliTest, TreeLoadsInAnIndependentReaderWithSoundFaces) {
     if (std::system("command -v assimp > /dev/null 2>&1") != 0)
         GTEST_SKIP() << "assimp (package assimp-utils) is not installed";
     const std::string base = dir.file("tree");
     const CliResult r = runCli({"tree.script", "-o", base}, FW_SOURCE_DIR "/data");
-    ASSERT_EQ(r.status, 0) << r.out;
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(r.err, "");
     std::smatch m;
     ASSERT_TRUE(std::regex_search(r.out, m, std::regex("created (\\d+) vtxs, (\\d+) tris")));
-    const std::string triangles = m[2];
-    EXPECT_GT(std::stoi(triangles), 1000);
+    const int triangles = std::stoi(m[2]);
+    EXPECT_GT(triangles, 1000);
 
-    const std::string info = dir.file("info.txt");
-    const std::string command =
-        "assimp info " + shellQuote(base + ".obj") + " > " + shellQuote(info) + " 2>&1";
+    const std::string ply = dir.file("tree.ply");
+    const std::string command = "assimp export " + shellQuote(base + ".obj") + " " +
+                                shellQuote(ply) + " -fd > /dev/null 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0);
-    const std::string report = TempDir::read(info);
-    ASSERT_TRUE(std::regex_search(report, m, std::regex("Faces:\\s+(\\d+)"))) << report;
-    EXPECT_EQ(m[1], triangles);
+    std::istringstream in(TempDir::read(ply));
+    int vertexCount = 0, faceCount = 0;
+    for (std::string line; std::getline(in, line) && line != "end_header";) {
+        std::istringstream words(line);
+        std::string element, kind;
+        int count = 0;
+        if (words >> element >> kind >> count && element == "element")
+            (kind == "vertex" ? vertexCount : faceCount) = count;
+    }
+    ASSERT_EQ(faceCount, triangles);
+    struct Corner {
+        float p[3], n[3];
+    };
+    std::vector<Corner> corners(vertexCount);
+    for (Corner& c : corners) {
+        float s, t;
+        in >> c.p[0] >> c.p[1] >> c.p[2] >> c.n[0] >> c.n[1] >> c.n[2] >> s >> t;
+    }
+    int degenerate = 0, against = 0;
+    for (int f = 0; f < faceCount; ++f) {
+        int count = 0;
+        in >> count;
+        std::vector<int> index(count);
+        for (int& i : index)
+            in >> i;
+        if (count != 3) {
+            ++degenerate;
+            continue;
+        }
+        const Corner &a = corners[index[0]], &b = corners[index[1]], &c = corners[index[2]];
+        const float e1[3] = {b.p[0] - a.p[0], b.p[1] - a.p[1], b.p[2] - a.p[2]};
+        const float e2[3] = {c.p[0] - a.p[0], c.p[1] - a.p[1], c.p[2] - a.p[2]};
+        const float face[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2],
+                               e1[0] * e2[1] - e1[1] * e2[0]};
+        if (face[0] == 0 && face[1] == 0 && face[2] == 0) ++degenerate;
+        for (const Corner* corner : {&a, &b, &c}) {
+            if (corner->n[0] * face[0] + corner->n[1] * face[1] + corner->n[2] * face[2] <= 0) {
+                ++against;
+                break;
+            }
+        }
+    }
+    ASSERT_TRUE(in) << "the PLY file ended early";
+    EXPECT_EQ(degenerate, 0);
+    EXPECT_EQ(against, 0) << "faces with a corner normal pointing against the face";
 }
 
 } // namespace
