@@ -76,6 +76,7 @@ void reportRun(const ScriptRunReport& run, const std::string& file) {
     }
     case RUN_NO_GLOBALS:
     case RUN_NO_MAIN:
+    case RUN_REFUSED:
         diagnostic(name, 0, 0, "error", run.message);
         break;
     default:
