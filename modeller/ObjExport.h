@@ -4,9 +4,15 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 // Writes base.obj and base.mtl. False only when the OBJ file cannot be created.
 bool meshExportObj(const char* baseName);
+
+// The mesh's texture as a file written at fileName names it: beside the texture, the name
+// exactly as the script gave it; anywhere else a path relative to fileName's folder, so
+// that other tools find the image from there. Empty when the script set no texture.
+std::string meshTextureReference(const std::string& fileName);
 
 // printf("%f", x) for a float, without printf: writes at most kFixedFloatMax
 // characters to out and returns their number.

@@ -1,0 +1,192 @@
+#include "cli/Outputs.h"
+
+#include "cli/module/FormatsModule.h"
+#include "engine/Texture.h"
+#include "modeller/ObjExport.h"
+#include "modeller/ScriptRunner.h"
+#include "modeller/mesh.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
+#include <strings.h>
+#include <unistd.h>
+#include <utility>
+
+const char kKnownExtensions[] = ".obj, .glb, .gltf, .stl, .ply, .png";
+
+namespace {
+
+const struct {
+    const char* extension;
+    OutputFormat format;
+    FwFormat moduleFormat;
+} kFormats[] = {
+    {"obj", OUTPUT_OBJ, FwFormat(0)},      {"glb", OUTPUT_GLB, FW_FORMAT_GLB},
+    {"gltf", OUTPUT_GLTF, FW_FORMAT_GLTF}, {"stl", OUTPUT_STL, FW_FORMAT_STL},
+    {"ply", OUTPUT_PLY, FW_FORMAT_PLY},    {"png", OUTPUT_PNG, FW_FORMAT_PNG},
+};
+
+const FwFormatsModule* gModule = nullptr;
+
+// The module lies beside the program itself, wherever that was started from; nothing is
+// looked up in the library path or the working directory.
+const FwFormatsModule* loadModule() {
+    if (gModule) return gModule;
+    char self[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    std::string path = FW_FORMATS_MODULE_FILE;
+    if (n > 0) {
+        self[n] = 0;
+        const char* slash = strrchr(self, '/');
+        path = std::string(self, slash ? size_t(slash - self + 1) : 0) + FW_FORMATS_MODULE_FILE;
+    }
+    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        std::fprintf(stderr, "fernwick-cli: cannot load %s: %s\n", path.c_str(), dlerror());
+        return nullptr;
+    }
+    using Entry = const FwFormatsModule* (*)();
+    const auto entry = reinterpret_cast<Entry>(dlsym(handle, FW_FORMATS_MODULE_ENTRY));
+    const FwFormatsModule* module = entry ? entry() : nullptr;
+    if (!module || module->abiVersion != FW_FORMATS_ABI) {
+        std::fprintf(stderr, "fernwick-cli: %s is not a formats module of this version\n",
+                     path.c_str());
+        dlclose(handle);
+        return nullptr;
+    }
+    // Never closed: the module's code may still be referred to until exit.
+    gModule = module;
+    return gModule;
+}
+
+// The image of the mesh's texture, read again through the texture loaders, when the last
+// run set one and it loaded.
+struct TextureImage {
+    Texture reader;
+    PixelBlock pixels;
+    FwImage image{0, 0, 0, nullptr};
+};
+
+void readTexture(TextureImage* texture) {
+    if (!gMesh.textureName[0] || !meshTexture().getFileName()[0]) return;
+    texture->pixels = texture->reader.loadImage(meshTexturePath().c_str(), false);
+    if (!texture->pixels) return;
+    texture->image = {texture->reader.getWidth(), texture->reader.getHeight(),
+                      texture->reader.getComponents(), texture->pixels.get()};
+}
+
+using OutputFiles = std::vector<std::pair<std::string, std::string>>;
+
+int collect(void* context, const char* path, const unsigned char* bytes, size_t size) {
+    static_cast<OutputFiles*>(context)->emplace_back(
+        path, std::string(reinterpret_cast<const char*>(bytes), size));
+    return 1;
+}
+
+bool writeFiles(const OutputFiles& files) {
+    for (const auto& [path, bytes] : files) {
+        FILE* f = std::fopen(path.c_str(), "wb");
+        bool ok = f != nullptr;
+        int reason = errno;
+        if (f) {
+            ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+            reason = errno;
+            ok = (std::fclose(f) == 0) && ok;
+            if (ok) reason = 0;
+        }
+        if (!ok) {
+            std::fprintf(stderr, "fernwick-cli: cannot write %s: %s\n", path.c_str(),
+                         std::strerror(reason ? reason : EIO));
+            return false;
+        }
+    }
+    return true;
+}
+
+bool writeThroughModule(FwFormat format, const std::string& name, const RenderSize& size) {
+    const FwFormatsModule* module = loadModule();
+    if (!module) return false;
+    TextureImage texture;
+    readTexture(&texture);
+    const std::string reference = meshTextureReference(name);
+    FwRequest request{};
+    request.format = format;
+    request.path = name.c_str();
+    request.mesh = &gMesh;
+    request.texture = texture.image;
+    request.textureReference = reference.c_str();
+    request.look = {useTexture, useBlend, {}, {}};
+    std::memcpy(request.look.lightpos, lightpos, sizeof lightpos);
+    std::memcpy(request.look.bgcolor, bgcolor, sizeof bgcolor);
+    request.width = size.width;
+    request.height = size.height;
+    OutputFiles files;
+    char error[512] = "";
+    if (module->encode(&request, collect, &files, error, sizeof error) != 0) {
+        std::fprintf(stderr, "fernwick-cli: cannot write %s: %s\n", name.c_str(), error);
+        return false;
+    }
+    return writeFiles(files);
+}
+
+// Where the extension's dot stands in name, or npos when its last part has none. A leading
+// dot names a hidden file, not an extension.
+size_t extensionDot(const std::string& name) {
+    const size_t slash = name.rfind('/');
+    const size_t start = slash == std::string::npos ? 0 : slash + 1;
+    const size_t dot = name.rfind('.');
+    return dot != std::string::npos && dot > start ? dot : std::string::npos;
+}
+
+} // namespace
+
+bool outputFormatOf(const std::string& name, OutputFormat* format) {
+    const size_t dot = extensionDot(name);
+    if (dot == std::string::npos) {
+        if (format) *format = OUTPUT_OBJ;
+        return true;
+    }
+    const std::string extension = name.substr(dot + 1);
+    for (const auto& f : kFormats) {
+        if (strcasecmp(extension.c_str(), f.extension) == 0) {
+            if (format) *format = f.format;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool outputsPrepare(const std::vector<Action>& actions) {
+    for (const Action& action : actions) {
+        OutputFormat format;
+        if (action.kind == SAVE && outputFormatOf(action.operand, &format) && format != OUTPUT_OBJ)
+            return loadModule() != nullptr;
+    }
+    return true;
+}
+
+bool outputWrite(const std::string& name, const RenderSize& size) {
+    OutputFormat format = OUTPUT_OBJ;
+    outputFormatOf(name, &format);
+    if (format != OUTPUT_OBJ) {
+        for (const auto& f : kFormats)
+            if (f.format == format) return writeThroughModule(f.moduleFormat, name, size);
+    }
+    // NAME.obj names the same pair of files as NAME.
+    const std::string base = name.substr(0, extensionDot(name));
+    // savemesh says nothing when the file cannot be made; a shell user is told on standard
+    // error, away from the console's output.
+    if (!meshExportObj(base.c_str())) {
+        std::fprintf(stderr, "fernwick-cli: cannot write %s.obj\n", base.c_str());
+        return false;
+    }
+    return true;
+}
+
+void outputsShutdown() {
+    if (gModule) gModule->shutdown();
+}
