@@ -1,17 +1,18 @@
 #include "cli/Outputs.h"
 
 #include "cli/module/FormatsModule.h"
+#include "engine/AtomicFile.h"
 #include "engine/Texture.h"
 #include "modeller/ObjExport.h"
 #include "modeller/ScriptRunner.h"
 #include "modeller/mesh.h"
 
-#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
+#include <memory>
 #include <strings.h>
 #include <unistd.h>
 #include <utility>
@@ -87,22 +88,27 @@ int collect(void* context, const char* path, const unsigned char* bytes, size_t 
     return 1;
 }
 
+// All files of one output land together or not at all, each through a temporary file, so
+// that a reader (a viewer that reloads) never sees half of one, and a failure keeps the
+// last good output whole.
 bool writeFiles(const OutputFiles& files) {
+    std::vector<std::unique_ptr<AtomicFile>> writers;
+    std::vector<AtomicFile*> all;
     for (const auto& [path, bytes] : files) {
-        FILE* f = std::fopen(path.c_str(), "wb");
-        bool ok = f != nullptr;
-        int reason = errno;
-        if (f) {
-            ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-            reason = errno;
-            ok = (std::fclose(f) == 0) && ok;
-            if (ok) reason = 0;
-        }
-        if (!ok) {
-            std::fprintf(stderr, "fernwick-cli: cannot write %s: %s\n", path.c_str(),
-                         std::strerror(reason ? reason : EIO));
+        writers.push_back(std::make_unique<AtomicFile>());
+        AtomicFile& file = *writers.back();
+        all.push_back(&file);
+        if (!file.open(path) || !file.write(bytes.data(), bytes.size())) {
+            std::fprintf(stderr, "fernwick-cli: cannot write %s: %s\n", file.error().path.c_str(),
+                         file.error().reason());
             return false;
         }
+    }
+    FileWriteError error;
+    if (!atomicCommitAll(all, &error)) {
+        std::fprintf(stderr, "fernwick-cli: cannot write %s: %s\n", error.path.c_str(),
+                     error.reason());
+        return false;
     }
     return true;
 }

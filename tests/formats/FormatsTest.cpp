@@ -168,6 +168,25 @@ TEST_F(FormatsTest, TheGltfValidatorAcceptsBothKinds) {
     EXPECT_TRUE(std::filesystem::exists(dir.file("my tube_texture.png")));
 }
 
+// The files of one output land together or not at all: when the texture beside a .gltf
+// cannot be written, the old .gltf stays and no .bin appears, and nothing temporary is
+// left behind.
+TEST_F(FormatsTest, AnOutputsFilesLandTogether) {
+    TempDir::write(dir.file("t.gltf"), "old");
+    std::filesystem::create_directory(dir.file("t_texture.png"));
+    const CliResult r = write({"t.gltf"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err.rfind("fernwick-cli: cannot write t_texture.png: ", 0), 0u) << r.err;
+    EXPECT_EQ(TempDir::read(dir.file("t.gltf")), "old");
+    EXPECT_FALSE(std::filesystem::exists(dir.file("t.bin")));
+    size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        (void)entry;
+        ++files;
+    }
+    EXPECT_EQ(files, 4u); // tex.tga, tube.script, t.gltf, t_texture.png
+}
+
 // A texture with an alpha channel is blended, as the window draws it.
 TEST_F(FormatsTest, AnAlphaTextureIsBlended) {
     imagewrite::writeTga(dir.file("tex.tga").c_str(), 1, 1, 4, {255, 0, 0, 128});
