@@ -1,15 +1,14 @@
 #include "modeller/ScriptText.h"
 
+#include "engine/AtomicFile.h"
 #include "engine/Console.h"
 
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <new>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -22,30 +21,6 @@ struct FileCloser {
     void operator()(FILE* f) const { fclose(f); }
 };
 using File = std::unique_ptr<FILE, FileCloser>;
-
-// Saving goes through a file beside the target; a symbolic link is followed so that
-// the link itself survives the rename.
-std::string saveTarget(const char* path) {
-    struct stat st;
-    if (lstat(path, &st) == 0 && S_ISLNK(st.st_mode)) {
-        if (char* real = realpath(path, nullptr)) {
-            std::string target = real;
-            free(real);
-            return target;
-        }
-    }
-    return path;
-}
-
-// Creates a new, unique file next to target; -1 when the directory does not allow it.
-int createTemporary(const std::string& target, std::string* name) {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        *name = target + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(attempt);
-        int fd = open(name->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST) return fd;
-    }
-    return -1;
-}
 
 } // namespace
 
@@ -81,21 +56,8 @@ void scriptWndSetText(const char* text) {
 }
 
 bool scriptWndSave(const char* path) {
-    std::string target = saveTarget(path);
-    // The rename below would replace a file that cannot be written just as readily, so a
-    // write-protected script is refused as opening it for writing would be.
-    if (access(target.c_str(), F_OK) == 0 && access(target.c_str(), W_OK) != 0) {
-        conPrintf("scriptWndSave - fopen failed\n");
-        return false;
-    }
-    std::string tempName;
-    int fd = createTemporary(target, &tempName);
-    File file(fd >= 0 ? fdopen(fd, "wb") : nullptr);
-    if (!file) {
-        if (fd >= 0) {
-            close(fd);
-            unlink(tempName.c_str());
-        }
+    AtomicFile file;
+    if (!file.open(path)) {
         conPrintf("scriptWndSave - fopen failed\n");
         return false;
     }
@@ -103,26 +65,11 @@ bool scriptWndSave(const char* path) {
     std::unique_ptr<char[]> text = scriptWndGetText(&size);
     if (!text) {
         conPrintf("scriptWndSave - malloc failed\n");
-        file.reset();
-        unlink(tempName.c_str());
         return false;
     }
-    // An existing script keeps its permissions.
-    struct stat st;
-    if (stat(target.c_str(), &st) == 0) fchmod(fileno(file.get()), st.st_mode & 07777);
-    // The write counts only once the bytes have left the stream's buffer.
-    bool written = fwrite(text.get(), static_cast<size_t>(size), 1, file.get()) == 1;
-    written = fflush(file.get()) == 0 && written;
-    written = fsync(fileno(file.get())) == 0 && written;
-    written = fclose(file.release()) == 0 && written;
-    if (!written) {
-        conPrintf("scriptWndSave - fwrite failed\n");
-        unlink(tempName.c_str());
-        return false;
-    }
-    if (rename(tempName.c_str(), target.c_str()) != 0) {
-        conPrintf("scriptWndSave - rename failed\n");
-        unlink(tempName.c_str());
+    if (!file.write(text.get(), static_cast<size_t>(size)) || !file.commit()) {
+        conPrintf(file.error().step == FileWriteError::RENAME ? "scriptWndSave - rename failed\n"
+                                                              : "scriptWndSave - fwrite failed\n");
         return false;
     }
     return true;

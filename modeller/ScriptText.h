@@ -33,7 +33,9 @@ std::unique_ptr<char[]> scriptWndGetText(int32_t* size);
 // Replaces the text; it ends at the first zero byte.
 void scriptWndSetText(const char* text);
 // Writes the text and its terminating zero byte to path. The old file is replaced only
-// once the new one is completely written, so a failed save never loses it.
+// once the new one is completely written, so a failed save never loses it. A link is
+// followed and kept; a file with other names, or in a folder we may not write to, is
+// written in place; a folder, device, FIFO or socket is refused.
 bool scriptWndSave(const char* path);
 // Replaces the text with the contents of a file; loads only, never runs.
 bool loadScript(const char* path);

@@ -1,6 +1,7 @@
 // Reading only regular files, and writing files atomically: what a save does to links, hard
 // links, special files and read-only folders, and what a failure leaves behind.
 #include "../modeller/TempDir.h"
+#include "../support/SizeLimit.h"
 
 #include "engine/AtomicFile.h"
 #include "engine/RegularFile.h"
@@ -8,11 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <set>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -212,26 +211,6 @@ TEST_F(FilesTest, ReadOnlyFolderIsWrittenInPlace) {
 
 // ---- Writing: failures ----
 
-// A file-size limit makes the writes fail partway, after the new file was created.
-class SizeLimit {
-public:
-    explicit SizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &old_);
-        previous_ = signal(SIGXFSZ, SIG_IGN);
-        struct rlimit small = old_;
-        small.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &small);
-    }
-    ~SizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &old_);
-        signal(SIGXFSZ, previous_);
-    }
-
-private:
-    struct rlimit old_;
-    sighandler_t previous_;
-};
-
 TEST_F(FilesTest, FailedWriteKeepsTheOldFile) {
     const std::string single = make("single.obj", "old single");
     const std::string linked = make("linked.obj", "old linked");
@@ -241,6 +220,7 @@ TEST_F(FilesTest, FailedWriteKeepsTheOldFile) {
         FileWriteError error;
         {
             SizeLimit limit(4096);
+            ASSERT_TRUE(limit.applied());
             EXPECT_FALSE(save(path, big, &error)) << path;
         }
         EXPECT_EQ(error.step, FileWriteError::WRITE) << path;
