@@ -11,6 +11,7 @@
 #include "script/CodeProgram.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -167,6 +168,9 @@ int main(int argc, char** argv) {
     // nowhere; standard error still carries the failures.
     if (quiet && !std::freopen("/dev/null", "w", stdout)) return 1;
 
+    // Ignored, a write past a file-size limit fails and is reported like any other failed
+    // write, instead of the signal ending the program halfway through an export.
+    std::signal(SIGXFSZ, SIG_IGN);
     mathInitConstants();
     conArgsInit();
     gConsole = new Console;
@@ -177,17 +181,13 @@ int main(int argc, char** argv) {
     bool failed = false;
     for (const Action& action : actions) {
         const int runsBefore = scriptRunCount();
+        const int exportFailuresBefore = meshExportFailures();
         switch (action.kind) {
         case EXECUTE:
             conExecute(action.operand.c_str());
             break;
         case SAVE:
-            // savemesh says nothing when the file cannot be made; a shell user is told
-            // on standard error, away from the console's output.
-            if (!meshExportObj(action.operand.c_str())) {
-                std::fprintf(stderr, "fernwick-cli: cannot write %s.obj\n", action.operand.c_str());
-                failed = true;
-            }
+            meshExportObj(action.operand.c_str());
             break;
         case RUN:
             // Like `run`: a file that cannot be loaded leaves the text already loaded, which
@@ -203,8 +203,13 @@ int main(int argc, char** argv) {
             if (!dumpScript(action.operand)) failed = true;
             break;
         }
-        // A console line can start a run too (`run FILE`).
+        // A console line can start a run too (`run FILE`), or write the mesh (`savemesh`).
         if (scriptRunCount() != runsBefore) reportRun(scriptLastRun(), scriptTextPath());
+        if (meshExportFailures() != exportFailuresBefore) {
+            const FileWriteError& error = meshExportLastFailure();
+            std::fprintf(stderr, "fernwick-cli: %s: %s\n", error.path.c_str(), error.reason());
+            failed = true;
+        }
     }
 
     std::fflush(stdout);

@@ -1,5 +1,6 @@
 // fernwick-cli as a user runs it: arguments in order, console output on standard output,
 // and its exit status.
+#include "../support/SizeLimit.h"
 #include "Cli.h"
 #include "TempDir.h"
 
@@ -43,6 +44,7 @@ TEST_F(CliTest, ExitStatus) {
         {{bad, good}, 1}, // any failed run counts
         {{good, dir.file("missing.script")}, 1},
         {{good, "-o", dir.file("no-such-dir/out")}, 1},
+        {{good, "-e", "savemesh " + dir.file("no-such-dir/out")}, 1},
         {{good, "-o", dir.file("out")}, 0},
         {{"-e", "run " + noMain}, 1},
         {{"-e", "listcmds"}, 0},
@@ -148,6 +150,32 @@ TEST_F(CliTest, DiagnosticsOnStandardError) {
 
     r = runCli({script("good.script", kGood)});
     EXPECT_EQ(r.err, "");
+}
+
+// A write that fails halfway (here at a file-size limit the tool inherits) leaves the old
+// files whole and no temporary file, says so, and fails the run.
+TEST_F(CliTest, ExportThatFailsHalfwayKeepsTheOldFiles) {
+    const std::string big =
+        script("big.script", "void main() { int r; r = vertexRangeAlloc(60000); }\n");
+    const std::string base = dir.file("out");
+    TempDir::write(base + ".obj", "old obj");
+    TempDir::write(base + ".mtl", "old mtl");
+    CliResult r;
+    {
+        SizeLimit limit(65536, false); // the tool must not die of SIGXFSZ
+        ASSERT_TRUE(limit.applied());
+        r = runCli({big, "-o", base});
+    }
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("meshExportObj - couldn't write " + base + ".obj: File too large\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(r.err, "fernwick-cli: " + base + ".obj: File too large\n");
+    EXPECT_EQ(TempDir::read(base + ".obj"), "old obj");
+    EXPECT_EQ(TempDir::read(base + ".mtl"), "old mtl");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                            std::filesystem::directory_iterator()),
+              3);
 }
 
 TEST_F(CliTest, QuietAndVersion) {
