@@ -4,16 +4,17 @@
 // FILE:LINE:COL form that editors and build tools read.
 #include "engine/Console.h"
 #include "engine/Cvar.h"
+#include "engine/RegularFile.h"
 #include "math/Math3D.h"
 #include "modeller/ObjExport.h"
 #include "modeller/ScriptRunner.h"
 #include "modeller/ScriptText.h"
 #include "script/CodeProgram.h"
 
-#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -87,27 +88,17 @@ void reportRun(const ScriptRunReport& run, const std::string& file) {
 // Compiles a script file without running it and prints what the compiler made of it.
 // False when the file cannot be read or does not compile.
 bool dumpScript(const std::string& path) {
-    // An empty file is a valid (empty) script; a file that opens but cannot be read, such
-    // as a directory, is not.
-    std::string contents;
-    FILE* file = std::fopen(path.c_str(), "rb");
-    bool readable = file != nullptr;
-    int reason = errno;
-    if (file) {
-        char block[65536];
-        for (size_t n; (n = std::fread(block, 1, sizeof block, file)) > 0;)
-            contents.append(block, n);
-        reason = errno;
-        readable = !std::ferror(file);
-        std::fclose(file);
-    }
-    if (!readable) {
-        conPrintf("fernwick-cli: cannot read %s\n", path.c_str());
-        std::fprintf(stderr, "fernwick-cli: %s: %s\n", path.c_str(), std::strerror(reason));
+    // Read as a SCRIPT argument is, with the same refusals; an empty file is a valid (empty)
+    // script here.
+    std::unique_ptr<char[]> contents;
+    int32_t size = 0;
+    if (!scriptFileRead(path.c_str(), &contents, &size)) {
+        std::fprintf(stderr, "fernwick-cli: %s: %s\n", path.c_str(),
+                     fileErrorText(loadScriptError()));
         return false;
     }
     // The text ends at its first zero byte, as it does when the script is loaded.
-    const std::string text = contents.c_str();
+    const std::string text = contents.get();
     CodeProgram program;
     ScriptRunReport report;
     const bool compiled =
@@ -194,7 +185,7 @@ int main(int argc, char** argv) {
             // still runs.
             if (!loadScript(action.operand.c_str())) {
                 std::fprintf(stderr, "fernwick-cli: %s: %s\n", action.operand.c_str(),
-                             std::strerror(loadScriptError()));
+                             fileErrorText(loadScriptError()));
                 failed = true;
             }
             runScript();

@@ -2,13 +2,13 @@
 
 #include "engine/AtomicFile.h"
 #include "engine/Console.h"
+#include "engine/RegularFile.h"
 
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
 #include <new>
-#include <sys/stat.h>
 
 namespace {
 
@@ -87,9 +87,10 @@ bool loadFailed(const char* message, int reason) {
 
 } // namespace
 
-bool loadScript(const char* path) {
-    File file(fopen(path, "rb"));
-    if (!file) return loadFailed("loadScript - fopen failed\n", errno);
+bool scriptFileRead(const char* path, std::unique_ptr<char[]>* text, int32_t* textSize) {
+    int reason = 0;
+    File file(openRegularFile(path, &reason));
+    if (!file) return loadFailed("loadScript - fopen failed\n", reason);
     if (fseek(file.get(), 0, SEEK_END) != 0)
         return loadFailed("loadScript - fseek failed\n", errno);
     long size = ftell(file.get());
@@ -99,27 +100,28 @@ bool loadScript(const char* path) {
     std::unique_ptr<char[]> buffer;
     if (size >= 0 && size < INT32_MAX)
         buffer.reset(new (std::nothrow) char[static_cast<size_t>(size) + 1]);
-    if (!buffer) {
-        // A folder opens too and claims an endless size; say what it is.
-        struct stat st;
-        const bool folder = fstat(fileno(file.get()), &st) == 0 && S_ISDIR(st.st_mode);
-        return loadFailed("loadScript - malloc failed\n", folder              ? EISDIR
-                                                          : size >= INT32_MAX ? EFBIG
-                                                                              : ENOMEM);
-    }
+    if (!buffer)
+        return loadFailed("loadScript - malloc failed\n", size >= INT32_MAX ? EFBIG : ENOMEM);
     buffer[size] = 0;
     if (fseek(file.get(), 0, SEEK_SET) != 0)
         return loadFailed("loadScript - fseek failed\n", errno);
-    // A file of 0 bytes fails here: a one-block read of nothing is not complete.
     errno = 0;
-    if (fread(buffer.get(), static_cast<size_t>(size), 1, file.get()) != 1)
-        return loadFailed("loadScript - fread failed\n", ferror(file.get()) ? errno
-                                                         : size == 0        ? ENODATA
-                                                                            : EIO);
-    file.reset();
-    scriptWndSetText(buffer.get());
-    gPath = path;
+    if (size > 0 && fread(buffer.get(), static_cast<size_t>(size), 1, file.get()) != 1)
+        return loadFailed("loadScript - fread failed\n", ferror(file.get()) ? errno : EIO);
+    *text = std::move(buffer);
+    *textSize = static_cast<int32_t>(size);
     gLoadError = 0;
+    return true;
+}
+
+bool loadScript(const char* path) {
+    std::unique_ptr<char[]> text;
+    int32_t size = 0;
+    if (!scriptFileRead(path, &text, &size)) return false;
+    // A file of 0 bytes fails here: a one-block read of nothing is not complete.
+    if (size == 0) return loadFailed("loadScript - fread failed\n", ENODATA);
+    scriptWndSetText(text.get());
+    gPath = path;
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "Capture.h"
 #include "TempDir.h"
 
+#include "engine/RegularFile.h"
 #include "modeller/ScriptText.h"
 
 #include <gtest/gtest.h>
@@ -69,8 +70,19 @@ TEST_F(ScriptTextTest, LoadFailuresKeepTheText) {
     TempDir::write(zero, "");
     EXPECT_FALSE(loadScript(zero.c_str()));
     EXPECT_EQ(console.take(), "loadScript - fread failed\n");
-    EXPECT_FALSE(loadScript(dir.path().c_str())); // a directory cannot be read
-    EXPECT_NE(console.take(), "");
+    // A folder, a FIFO (whose open would wait for a writer) and a device are not read.
+    ASSERT_EQ(mkfifo(dir.file("fifo.script").c_str(), 0600), 0);
+    const struct {
+        std::string path;
+        int error;
+    } special[] = {{dir.path(), EISDIR},
+                   {dir.file("fifo.script"), kErrorNotRegularFile},
+                   {"/dev/zero", kErrorNotRegularFile}};
+    for (const auto& c : special) {
+        EXPECT_FALSE(loadScript(c.path.c_str()));
+        EXPECT_EQ(console.take(), "loadScript - fopen failed\n") << c.path;
+        EXPECT_EQ(loadScriptError(), c.error) << c.path;
+    }
     EXPECT_EQ(text(), "kept");
 }
 
