@@ -2,6 +2,7 @@
 // and writes meshes, in the order its arguments give, and prints everything the console
 // prints on standard output. Every failure is also written to standard error in the
 // FILE:LINE:COL form that editors and build tools read.
+#include "cli/TerminalEscape.h"
 #include "engine/Console.h"
 #include "engine/Cvar.h"
 #include "engine/RegularFile.h"
@@ -123,6 +124,9 @@ int usageError(const char* format, const char* what) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // What a script or a console line prints must not steer the user's terminal.
+    TerminalCover terminal;
+    terminal.cover(&stderr);
     // Every argument is checked before anything runs, so a mistyped option never leaves
     // half of the work done.
     std::vector<Action> actions;
@@ -158,6 +162,7 @@ int main(int argc, char** argv) {
     // Everything that prints on standard output, the compiler's trace included, goes
     // nowhere; standard error still carries the failures.
     if (quiet && !std::freopen("/dev/null", "w", stdout)) return 1;
+    terminal.cover(&stdout);
 
     // Ignored, a write past a file-size limit fails and is reported like any other failed
     // write, instead of the signal ending the program halfway through an export.
