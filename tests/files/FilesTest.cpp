@@ -209,6 +209,34 @@ TEST_F(FilesTest, ReadOnlyFolderIsWrittenInPlace) {
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.file("ro")), fs::directory_iterator()), 1);
 }
 
+TEST_F(FilesTest, OwnerAndWriteProtectionHoldInAnOpenFolder) {
+    fs::permissions(dir.path(), fs::perms(0755));
+    fs::create_directory(dir.file("open"));
+    chmod(dir.file("open").c_str(), 0777); // a rename there would succeed
+    const std::string path = make("open/locked.script", "old");
+    chmod(path.c_str(), 0444);
+    if (geteuid() == 0) { // make it the file of the user the save runs as
+        ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
+    }
+    EXPECT_TRUE(unprivileged([&] {
+        FileWriteError error;
+        return !save(path, "new", &error) && error.step == FileWriteError::OPEN &&
+               error.error == EACCES;
+    }));
+    EXPECT_EQ(TempDir::read(path), "old");
+
+    // Someone else's file that we may write: a new file could not keep its owner, so it is
+    // written in place.
+    if (geteuid() != 0) return;
+    const std::string shared = make("open/shared.script", "old");
+    chmod(shared.c_str(), 0666);
+    const ino_t before = inode(shared);
+    EXPECT_TRUE(unprivileged([&] { return save(shared, "new"); }));
+    EXPECT_EQ(TempDir::read(shared), "new");
+    EXPECT_EQ(inode(shared), before);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.file("open")), fs::directory_iterator()), 2);
+}
+
 // ---- Writing: failures ----
 
 TEST_F(FilesTest, FailedWriteKeepsTheOldFile) {
