@@ -7,6 +7,8 @@ JOBS       ?= $(shell nproc)
 BASE_PKGS  := build-essential cmake pkg-config libgtest-dev libgmock-dev assimp-utils
 # CD audio (discs and disc images) and sound
 BASE_PKGS  += libcdio-dev libcdio-cdda-dev libcdio-paranoia-dev libsdl2-dev
+# UTF-8 decoding for fernwick-cli's terminal output
+BASE_PKGS  += libunistring-dev
 # The window: FLTK, Xlib and XRandR, OpenGL; its tests run a private X server and drive it.
 GUI_PKGS   := libfltk1.3-dev libx11-dev libxrandr-dev libgl1-mesa-dev libglu1-mesa-dev \
               libegl-dev xvfb xauth xdotool imagemagick
