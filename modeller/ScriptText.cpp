@@ -162,5 +162,6 @@ bool loadScript(const char* path) {
     }
     file.reset();
     scriptWndSetText(buffer.get());
+    if (gView) gView->loaded(path);
     return true;
 }
