@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <fcntl.h>
 #include <functional>
+#include <unistd.h>
 #include <vector>
 
 struct Contender {
@@ -46,3 +48,26 @@ inline bool checkRatio(const char* what, double a, double b, double limit) {
     std::printf("  %-44s %9.3f (limit %.3f) %s\n", what, ratio, limit, ok ? "ok" : "TOO SLOW");
     return ok;
 }
+
+// The compiler traces every return statement on standard output; that printing is part
+// of a run's cost, but not of the report.
+class QuietStdout {
+public:
+    QuietStdout() {
+        std::fflush(stdout);
+        saved_ = dup(1);
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        close(null);
+    }
+    ~QuietStdout() {
+        std::fflush(stdout);
+        dup2(saved_, 1);
+        close(saved_);
+    }
+    QuietStdout(const QuietStdout&) = delete;
+    QuietStdout& operator=(const QuietStdout&) = delete;
+
+private:
+    int saved_;
+};

@@ -100,27 +100,6 @@ bool sameMesh(const Mesh& a, const Mesh& b) {
 
 Mesh gReference;
 
-// The compiler traces every return statement on standard output; that printing is part
-// of a run's cost, but not of the report.
-class QuietStdout {
-public:
-    QuietStdout() {
-        std::fflush(stdout);
-        saved_ = dup(1);
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, 1);
-        close(null);
-    }
-    ~QuietStdout() {
-        std::fflush(stdout);
-        dup2(saved_, 1);
-        close(saved_);
-    }
-
-private:
-    int saved_;
-};
-
 } // namespace
 
 int main() {

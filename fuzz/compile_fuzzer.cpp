@@ -58,7 +58,7 @@ void registerHost(CodeProgram& program) {
 
 // Code of a successful compilation: valid opcodes, whole instructions, and jumps that
 // land on an instruction start or the end of the code.
-void checkCode(const CodeProgram& program) {
+void checkCode(const CodeProgram& program, int32_t maxLine) {
     const CodeBlock& code = program.code;
     std::vector<bool> starts(code.size() + 1, false);
     int32_t ip = 0;
@@ -76,6 +76,9 @@ void checkCode(const CodeProgram& program) {
         const int64_t target = int64_t(ip) + 2 + code.word(ip + 1);
         check(target >= 0 && target <= code.size() && starts[target], "jump target");
     }
+    // Every word has the line of a token the compiler read.
+    for (int32_t i = 0; i < code.size(); ++i)
+        check(code.lineOf(i) >= 0 && code.lineOf(i) <= maxLine, "line of a word");
     for (const FunctionEntry& f : program.functions) {
         check(f.codeOfs >= 0 && f.codeOfs < code.size() && starts[f.codeOfs], "function start");
         check(f.localSize >= 0, "local size");
@@ -99,10 +102,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(std::strlen(compiler.errorText()) <= 7 + CCodeCompiler::kMaxErrorText, "error length");
     if (!ok) {
         check(std::strncmp(compiler.errorText(), "error: line ", 12) == 0, "error format");
+        // The offending token lies before the reader, which stands past the look-ahead.
+        check(compiler.errorLine() >= 1 && compiler.errorLine() <= lexer.line(), "error line");
+        check(compiler.errorColumn() >= 1, "error column");
+        check(std::strstr(compiler.errorText(), compiler.errorMessage()) != nullptr,
+              "error message");
         return 0;
     }
     check(compiler.errorText()[0] == 0, "no error text on success");
-    checkCode(program);
+    checkCode(program, lexer.line());
     check(program.globalWords() >= 0, "global words");
     for (const VariableEntry& v : program.variables)
         (void)program.typeName(v.type);

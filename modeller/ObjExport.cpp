@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -143,7 +144,22 @@ void writeObj(FILE* file, const std::string& mtlName) {
     }
 }
 
-void writeMtl(FILE* file) {
+// The texture as the MTL file names it. Beside the texture, the name exactly as the
+// script gave it; anywhere else a path relative to the MTL's folder, so that other tools
+// find the image from there.
+std::string mtlTextureName(const std::string& mtlName) {
+    namespace fs = std::filesystem;
+    const std::string name(gMesh.textureName, strnlen(gMesh.textureName, sizeof gMesh.textureName));
+    if (meshTexturePath().empty()) return name; // not set through a lookup: nothing known
+    std::error_code error;
+    const fs::path texture = fs::weakly_canonical(fs::absolute(meshTexturePath(), error), error);
+    const fs::path folder = fs::weakly_canonical(fs::absolute(mtlName, error).parent_path(), error);
+    if (error || texture.parent_path() == folder) return name;
+    const fs::path relative = texture.lexically_relative(folder);
+    return relative.empty() ? texture.generic_string() : relative.generic_string();
+}
+
+void writeMtl(FILE* file, const std::string& mtlName) {
     LineWriter out(file);
     out.text("newmtl tex\r\n"
              "Ka 1 1 1\r\n"
@@ -152,8 +168,7 @@ void writeMtl(FILE* file) {
              "illum 1\r\n"
              "Ns 1\r\n");
     if (gMesh.textureName[0]) {
-        const std::string name(gMesh.textureName,
-                               strnlen(gMesh.textureName, sizeof gMesh.textureName));
+        const std::string name = mtlTextureName(mtlName);
         out.text("map_Kd ");
         out.text(name.data(), name.size());
         out.endLine();
@@ -171,6 +186,6 @@ bool meshExportObj(const char* baseName) {
         writeObj(obj.get(), mtlName);
     }
     File mtl(fopen(mtlName.c_str(), "wb"));
-    if (mtl) writeMtl(mtl.get());
+    if (mtl) writeMtl(mtl.get(), mtlName);
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "math/Math3D.h"
 #include "modeller/RandomGenerator.h"
+#include "modeller/ScriptText.h"
 #include "modeller/TransformStack.h"
 #include "modeller/mesh.h"
 #include "script/interface.h"
@@ -103,7 +104,12 @@ void nativeSetTexture(ScriptInterface* s) {
     int32_t index = -1;
     s->getArgString(0, &index);
     if (index == -1) return;
-    meshSetTexture(s->getString(index));
+    const char* name = s->getString(index);
+    const std::string folder = scriptTextDirectory();
+    if (!meshSetTexture(name, folder.c_str())) {
+        const int32_t line = s->program() ? s->program()->code.lineOf(s->callSite()) : 0;
+        bindingsTextureFailures().push_back({line, name});
+    }
 }
 
 struct Native {
@@ -136,6 +142,11 @@ const Native kNatives[] = {
 };
 
 } // namespace
+
+std::vector<TextureFailure>& bindingsTextureFailures() {
+    static std::vector<TextureFailure> failures;
+    return failures;
+}
 
 void registerModellerFunctions(CodeProgram* program) {
     for (const Native& n : kNatives)

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 class CodeProgram;
 
@@ -20,6 +22,14 @@ class CodeProgram;
 //   float cos(float x)  float sin(float x)
 //   void setTexture(string name)
 void registerModellerFunctions(CodeProgram* program);
+
+// A setTexture call whose image could not be loaded: the script line of the call and
+// the name it gave. The runner empties the list before each run.
+struct TextureFailure {
+    int32_t line;
+    std::string name;
+};
+std::vector<TextureFailure>& bindingsTextureFailures();
 
 // rrandi: a .. b inclusive; a without drawing a number when b <= a.
 int32_t rrandiValue(int32_t a, int32_t b);

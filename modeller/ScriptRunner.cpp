@@ -20,32 +20,63 @@ namespace {
 
 constexpr int32_t kRunSeed = static_cast<int32_t>(0xDEADBEEFu);
 int gRunFailures = 0;
+int gRunCount = 0;
+ScriptRunReport gLastRun;
+
+// Fills the report of a run the machine stopped and prints its one line:
+// "script stopped: division by zero at line 12 (called from line 30, line 41)".
+void reportStop(const ScriptMachine& machine, const CodeProgram& program, ScriptRunReport* report) {
+    const CodeBlock& code = program.code;
+    report->message = scriptStopName(machine.stopReason());
+    report->line = code.lineOf(machine.stopIp());
+    const std::vector<int32_t> sites = machine.callSites(kMaxCallLines + 1);
+    for (size_t i = 0; i < sites.size() && i < kMaxCallLines; ++i)
+        report->callLines.push_back(code.lineOf(sites[i]));
+    report->moreCalls = sites.size() > kMaxCallLines;
+
+    std::string text =
+        "script stopped: " + report->message + " at line " + std::to_string(report->line);
+    for (size_t i = 0; i < report->callLines.size(); ++i)
+        text += (i == 0 ? " (called from line " : ", line ") + std::to_string(report->callLines[i]);
+    if (report->moreCalls) text += ", \u2026";
+    if (!report->callLines.empty()) text += ")";
+    conPrintf("%s\n", text.c_str());
+}
 
 // Compiles and runs one copy of the script text; everything it builds dies with it.
-RunResult compileAndRun(const char* text, int32_t size) {
+RunResult compileAndRun(const char* text, int32_t size, ScriptRunReport* report) {
     CodeProgram program;
-    if (!compileScript(text, size, &program)) return RUN_COMPILE_ERROR;
+    if (!compileScript(text, size, &program, report)) return RUN_COMPILE_ERROR;
     GlobalStack globals;
     if (!globals.reset(&program)) {
         conPrintf("couldn't reset the global stack\n");
+        report->message = "couldn't reset the global stack";
         return RUN_NO_GLOBALS;
     }
     ScriptMachine machine(&program, &globals);
     if (!machine.runFunction("main")) {
         conPrintf("couldn't find \"main\" function\n");
+        report->message = "couldn't find \"main\" function";
         return RUN_NO_MAIN;
     }
-    return RUN_DONE;
+    if (scriptStopName(machine.stopReason()) == nullptr) return RUN_DONE;
+    reportStop(machine, program, report);
+    return RUN_STOPPED;
 }
 
 } // namespace
 
-bool compileScript(const char* text, int32_t size, CodeProgram* program) {
+bool compileScript(const char* text, int32_t size, CodeProgram* program, ScriptRunReport* report) {
     LexemeParser lexer(text, size);
     registerModellerFunctions(program);
     CCodeCompiler compiler;
     if (!compiler.construct(&lexer, program) || !compiler.compile()) {
         conPrintf("error compiling: %s\n", compiler.errorText());
+        if (report) {
+            report->message = compiler.errorMessage();
+            report->line = compiler.errorLine();
+            report->column = compiler.errorColumn();
+        }
         return false;
     }
     return true;
@@ -55,14 +86,25 @@ RunResult runScript() {
     rngSeed(kRunSeed);
     meshClear();
     t3dReset();
-    RunResult result = RUN_NO_TEXT;
+    ++gRunCount;
+    gLastRun = ScriptRunReport();
+    bindingsTextureFailures().clear();
     int32_t size = 0;
     if (std::unique_ptr<char[]> text = scriptWndGetText(&size))
-        result = compileAndRun(text.get(), size);
+        gLastRun.result = compileAndRun(text.get(), size, &gLastRun);
+    for (const TextureFailure& failure : bindingsTextureFailures())
+        gLastRun.warnings.push_back({failure.line, "cannot load texture " + failure.name});
     meshFinish();
-    if (result == RUN_COMPILE_ERROR || result == RUN_NO_GLOBALS || result == RUN_NO_MAIN)
-        ++gRunFailures;
-    return result;
+    if (gLastRun.result != RUN_DONE && gLastRun.result != RUN_NO_TEXT) ++gRunFailures;
+    return gLastRun.result;
+}
+
+const ScriptRunReport& scriptLastRun() {
+    return gLastRun;
+}
+
+int scriptRunCount() {
+    return gRunCount;
 }
 
 int scriptRunFailures() {

@@ -13,25 +13,59 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 class CodeProgram;
 
 // How the last run ended.
 enum RunResult {
-    RUN_DONE,          // main ran to its end (or the machine stopped it)
+    RUN_DONE,          // main ran to its end
     RUN_NO_TEXT,       // the text could not be copied
     RUN_COMPILE_ERROR, // "error compiling: ..."
     RUN_NO_GLOBALS,    // "couldn't reset the global stack"
     RUN_NO_MAIN,       // "couldn't find \"main\" function"
+    RUN_STOPPED,       // "script stopped: ...": the machine ended it on a fatal condition
 };
 
+// A problem that did not stop the run: a texture that could not be loaded.
+struct ScriptWarning {
+    int32_t line; // of the script, 0 when unknown
+    std::string message;
+};
+
+// What the last run left for whoever shows its problems beside the text (the
+// command-line tool's diagnostics, the editor's error mark). Lines and columns count
+// from 1.
+struct ScriptRunReport {
+    RunResult result = RUN_NO_TEXT;
+    // A compile error: the compiler's message without its position, and where the
+    // offending token starts. A runtime stop: the condition ("division by zero") and the
+    // line of the instruction it stopped at (column 0).
+    std::string message;
+    int32_t line = 0;
+    int32_t column = 0;
+    // A runtime stop: the lines of the calls above the stop, innermost first, at most
+    // kMaxCallLines of them; moreCalls when there were more.
+    std::vector<int32_t> callLines;
+    bool moreCalls = false;
+    std::vector<ScriptWarning> warnings;
+};
+inline constexpr int kMaxCallLines = 8;
+
 // Compiles text (size counts its terminating zero) into program, with the modeller's
-// functions registered first. On an error prints "error compiling: ..." and returns false.
-bool compileScript(const char* text, int32_t size, CodeProgram* program);
+// functions registered first. On an error prints "error compiling: ..." and returns
+// false, with the details in *report when one is given.
+bool compileScript(const char* text, int32_t size, CodeProgram* program,
+                   ScriptRunReport* report = nullptr);
 // Runs the current script text; the mesh is finished and reported whatever happens.
 RunResult runScript();
-// How many runs since the start failed to compile, to size their globals or to find
-// "main".
+// The details of the last run; runs are counted, so a caller can tell whether a step of
+// its own started one.
+const ScriptRunReport& scriptLastRun();
+int scriptRunCount();
+// How many runs since the start failed to compile, to size their globals, to find
+// "main", or were stopped.
 int scriptRunFailures();
 
 // The storage of the scene's console variables.

@@ -15,6 +15,8 @@ namespace {
 
 std::string gText = kScriptInitialText;
 ScriptTextView* gView = nullptr;
+std::string gPath;
+int gLoadError = 0;
 
 struct FileCloser {
     void operator()(FILE* f) const { fclose(f); }
@@ -126,42 +128,66 @@ bool scriptWndSave(const char* path) {
     return true;
 }
 
+namespace {
+
+// Prints a loadScript message and keeps the reason for callers that report it (the
+// printing itself may change errno).
+bool loadFailed(const char* message, int reason) {
+    gLoadError = reason != 0 ? reason : EIO;
+    conPrintf("%s", message);
+    return false;
+}
+
+} // namespace
+
 bool loadScript(const char* path) {
     File file(fopen(path, "rb"));
-    if (!file) {
-        conPrintf("loadScript - fopen failed\n");
-        return false;
-    }
-    if (fseek(file.get(), 0, SEEK_END) != 0) {
-        conPrintf("loadScript - fseek failed\n");
-        return false;
-    }
+    if (!file) return loadFailed("loadScript - fopen failed\n", errno);
+    if (fseek(file.get(), 0, SEEK_END) != 0)
+        return loadFailed("loadScript - fseek failed\n", errno);
     long size = ftell(file.get());
-    if (size == -1) {
-        conPrintf("loadScript - ftell failed\n");
-        return false;
-    }
+    if (size == -1) return loadFailed("loadScript - ftell failed\n", errno);
     // The text's size must fit the store's 32-bit sizes; a larger file is refused
     // like one whose buffer cannot be had.
     std::unique_ptr<char[]> buffer;
     if (size >= 0 && size < INT32_MAX)
         buffer.reset(new (std::nothrow) char[static_cast<size_t>(size) + 1]);
     if (!buffer) {
-        conPrintf("loadScript - malloc failed\n");
-        return false;
+        // A folder opens too and claims an endless size; say what it is.
+        struct stat st;
+        const bool folder = fstat(fileno(file.get()), &st) == 0 && S_ISDIR(st.st_mode);
+        return loadFailed("loadScript - malloc failed\n", folder              ? EISDIR
+                                                          : size >= INT32_MAX ? EFBIG
+                                                                              : ENOMEM);
     }
     buffer[size] = 0;
-    if (fseek(file.get(), 0, SEEK_SET) != 0) {
-        conPrintf("loadScript - fseek failed\n");
-        return false;
-    }
+    if (fseek(file.get(), 0, SEEK_SET) != 0)
+        return loadFailed("loadScript - fseek failed\n", errno);
     // A file of 0 bytes fails here: a one-block read of nothing is not complete.
-    if (fread(buffer.get(), static_cast<size_t>(size), 1, file.get()) != 1) {
-        conPrintf("loadScript - fread failed\n");
-        return false;
-    }
+    errno = 0;
+    if (fread(buffer.get(), static_cast<size_t>(size), 1, file.get()) != 1)
+        return loadFailed("loadScript - fread failed\n", ferror(file.get()) ? errno
+                                                         : size == 0        ? ENODATA
+                                                                            : EIO);
     file.reset();
     scriptWndSetText(buffer.get());
+    gPath = path;
+    gLoadError = 0;
     if (gView) gView->loaded(path);
     return true;
+}
+
+int loadScriptError() {
+    return gLoadError;
+}
+
+const std::string& scriptTextPath() {
+    return gPath;
+}
+
+std::string scriptTextDirectory() {
+    if (gPath.empty()) return "";
+    const size_t slash = gPath.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : gPath.substr(0, slash);
 }

@@ -39,3 +39,10 @@ void scriptWndSetText(const char* text);
 bool scriptWndSave(const char* path);
 // Replaces the text with the contents of a file; loads only, never runs.
 bool loadScript(const char* path);
+// Why the last loadScript failed, as an errno value (ENODATA for an empty file, which
+// the store refuses); 0 after a load that succeeded.
+int loadScriptError();
+// The file the text was last loaded from, as it was named; empty before the first load.
+const std::string& scriptTextPath();
+// The folder of that file ("." for a bare file name); empty before the first load.
+std::string scriptTextDirectory();

@@ -6,10 +6,13 @@
 
 #include <cassert>
 #include <cstring>
+#include <unistd.h>
 
 Mesh gMesh;
 
 namespace {
+
+std::string gTexturePath;
 
 MeshVertex& slot(int32_t index) {
     assert(index >= 0 && index < MESH_MAX_VERTICES);
@@ -24,6 +27,7 @@ void meshClear() {
     memset(gMesh.textureName, 0, sizeof gMesh.textureName);
     gMesh.vertexCount = 0;
     gMesh.triangleCount = 0;
+    gTexturePath.clear();
 }
 
 int32_t meshAllocVertices(int32_t n) {
@@ -131,8 +135,19 @@ Texture& meshTexture() {
     return texture;
 }
 
-bool meshSetTexture(const char* name) {
+bool meshSetTexture(const char* name, const char* besideFolder) {
     strncpy(gMesh.textureName, name, MESH_TEXTURE_NAME_SIZE - 1);
     gMesh.textureName[MESH_TEXTURE_NAME_SIZE - 1] = 0;
-    return meshTexture().load(name, true, -1, false);
+    gTexturePath = name;
+    // A script run from another folder still finds the images that lie beside it.
+    if (name[0] != 0 && name[0] != '/' && besideFolder && besideFolder[0] &&
+        access(name, F_OK) != 0) {
+        std::string beside = std::string(besideFolder) + "/" + name;
+        if (access(beside.c_str(), F_OK) == 0) gTexturePath = std::move(beside);
+    }
+    return meshTexture().load(gTexturePath.c_str(), true, -1, false);
+}
+
+const std::string& meshTexturePath() {
+    return gTexturePath;
 }

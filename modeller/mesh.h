@@ -7,6 +7,7 @@
 #include "math/Math3D.h"
 
 #include <cstdint>
+#include <string>
 
 class Texture;
 
@@ -61,8 +62,13 @@ void meshBindRanges(VertexRange a, VertexRange b);
 void meshComputeNormals();
 // Normals, then the size and extent report.
 void meshFinish();
-// Records the name (cut to 255 characters) and loads the image into meshTexture().
-bool meshSetTexture(const char* name);
+// Records the name (cut to 255 characters) and loads the image into meshTexture(). A
+// relative name is looked up in the working directory first and then, when it is not
+// there, in `besideFolder` (the folder of the script being run), if one is given.
+bool meshSetTexture(const char* name, const char* besideFolder = nullptr);
+// Where the texture file was looked for in the end: the name, or the name beside the
+// script. Empty when the script set no texture.
+const std::string& meshTexturePath();
 // The image of the last texture that loaded; it survives meshClear.
 Texture& meshTexture();
 

@@ -62,6 +62,7 @@ bool CodeBlock::rotate(int32_t first, int32_t middle, int32_t end) {
     if (first < 0 || first > middle || middle > end || end > size()) return false;
     // In place, so there is no temporary buffer that could fail to be had.
     std::rotate(words_.begin() + first, words_.begin() + middle, words_.begin() + end);
+    std::rotate(lines_.begin() + first, lines_.begin() + middle, lines_.begin() + end);
     return true;
 }
 

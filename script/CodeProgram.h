@@ -77,17 +77,30 @@ struct PredefFunction {
 };
 
 // The instruction stream: opcode words each followed by their operand words.
+//
+// Beside the words, the block keeps a line table: the source line each word was emitted
+// for, so that a run that stops can say where. It is no part of the words themselves:
+// the listing and everything that reads the code see the same words without it.
 class CodeBlock {
 public:
-    void append(int32_t word) { words_.push_back(word); }
+    void append(int32_t word) {
+        words_.push_back(word);
+        lines_.push_back(line_);
+    }
 
     // One emitter per opcode, checked against the opcode table at compile time:
     // code.emit<PUSH_CONST>(5), code.emit<POP_STR_REL>(ofs, n), code.emit<CALL>().
     template <Opcode op, typename... Operands> void emit(Operands... operands) {
         static_assert(sizeof...(Operands) == kOpcodeInfo[op].operands, "wrong operand count");
-        words_.push_back(op);
-        (words_.push_back(static_cast<int32_t>(operands)), ...);
+        append(op);
+        (append(static_cast<int32_t>(operands)), ...);
     }
+
+    // The source line of the words emitted from now on.
+    void setLine(int32_t line) { line_ = line; }
+    int32_t currentLine() const { return line_; }
+    // The source line of the word at index; 0 outside the block.
+    int32_t lineOf(int32_t index) const { return index >= 0 && index < size() ? lines_[index] : 0; }
 
     int32_t size() const { return static_cast<int32_t>(words_.size()); }
     int32_t capacity() const { return static_cast<int32_t>(words_.capacity()); }
@@ -98,7 +111,10 @@ public:
     // Moves words middle..end-1 in front of first..middle-1, in place. False only when
     // the bounds are not 0 <= first <= middle <= end <= size.
     bool rotate(int32_t first, int32_t middle, int32_t end);
-    void clear() { words_.clear(); }
+    void clear() {
+        words_.clear();
+        lines_.clear();
+    }
     const int32_t* data() const { return words_.data(); }
 
     // The listing of the whole block, with the capacity line.
@@ -106,6 +122,8 @@ public:
 
 private:
     std::vector<int32_t> words_;
+    std::vector<int32_t> lines_; // one per word
+    int32_t line_ = 0;
 };
 
 class CodeProgram {

@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -53,17 +54,24 @@ int32_t floatConstant(const char* text) {
 
 } // namespace
 
-// Counts one level of nesting for as long as a rule runs.
+// Counts one level of nesting for as long as a rule runs, and reports (once, advancing
+// past the token) when it goes too deep.
 class CCodeCompiler::Nesting {
 public:
-    explicit Nesting(int& depth) : depth_(depth) { ++depth_; }
+    Nesting(CCodeCompiler& compiler, int& depth, const char* what) : depth_(depth) {
+        if (++depth_ <= kMaxNesting) return;
+        compiler.report("%s nested too deeply, at most %d levels", what, kMaxNesting);
+        compiler.advance();
+        tooDeep_ = true;
+    }
     ~Nesting() { --depth_; }
     Nesting(const Nesting&) = delete;
     Nesting& operator=(const Nesting&) = delete;
-    bool tooDeep() const { return depth_ > kMaxNesting; }
+    bool tooDeep() const { return tooDeep_; }
 
 private:
     int& depth_;
+    bool tooDeep_ = false;
 };
 
 // =======================================================================================
@@ -74,7 +82,12 @@ bool CCodeCompiler::construct(LexemeParser* lexer, CodeProgram* program) {
     program_ = program;
     error_ = false;
     errorText_.clear();
-    depth_ = 0;
+    errorMessage_.clear();
+    errorLine_ = 0;
+    errorColumn_ = 0;
+    expressionDepth_ = 0;
+    statementDepth_ = 0;
+    typeDepth_ = 0;
     signature_.clear();
     if (!lexer_)
         report("CCodeCompiler - got a null lexeme parser");
@@ -100,27 +113,53 @@ bool CCodeCompiler::compile() {
     return !error_;
 }
 
+CCodeCompiler::TokenPlace CCodeCompiler::place() const {
+    if (!lexer_) return {};
+    return {lexer_->tokenLine(0), lexer_->tokenColumn(0)};
+}
+
 void CCodeCompiler::report(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    vreport(place(), format, args);
+    va_end(args);
+}
+
+void CCodeCompiler::reportAt(TokenPlace token, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    vreport(token, format, args);
+    va_end(args);
+}
+
+void CCodeCompiler::vreport(TokenPlace token, const char* format, va_list args) {
     if (error_) return;
     // Without a reader there is no position; line and column 0 say so.
     char line[kMaxErrorText + 1];
     const int prefix = std::snprintf(line, sizeof line, "line %d col %d - ",
                                      lexer_ ? lexer_->line() : 0, lexer_ ? lexer_->column() : 0);
     if (prefix >= 0 && static_cast<size_t>(prefix) < sizeof line) {
-        va_list args;
-        va_start(args, format);
         std::vsnprintf(line + prefix, sizeof line - prefix, format, args);
-        va_end(args);
+        errorMessage_ = line + prefix;
     }
     errorText_ = std::string("error: ") + line;
+    errorLine_ = token.line;
+    errorColumn_ = token.column;
     error_ = true;
 }
 
 void CCodeCompiler::typeError(const char* context, TypeId expected, TypeId found) {
+    typeErrorAt(place(), context, expected, found);
+}
+
+// A type error is about the expression that has the wrong type, so it is placed where
+// that expression starts.
+void CCodeCompiler::typeErrorAt(TokenPlace expression, const char* context, TypeId expected,
+                                TypeId found) {
     const std::string foundName = program_->typeName(found).substr(0, 63);
     const std::string expectedName = program_->typeName(expected).substr(0, 63);
-    report("%s: expr type %d / %s should be %d / %s", context, found, foundName.c_str(), expected,
-           expectedName.c_str());
+    reportAt(expression, "%s: expr type %d / %s should be %d / %s", context, found,
+             foundName.c_str(), expected, expectedName.c_str());
 }
 
 bool CCodeCompiler::isName(const char* word) const {
@@ -142,12 +181,8 @@ void CCodeCompiler::dropValue(TypeId type) {
 
 // expression -> or [ "?" or ":" or ]
 TypeId CCodeCompiler::expression() {
-    Nesting nesting(depth_);
-    if (nesting.tooDeep()) {
-        report("expression nested too deeply");
-        advance();
-        return PT_VOID;
-    }
+    const Nesting nesting(*this, expressionDepth_, "expressions");
+    if (nesting.tooDeep()) return PT_VOID;
     const TypeId condition = typedLevel(0);
     if (kind() != TOKEN_QUESTION) return condition;
     if (condition != PT_BOOL) report("expected a bool before ?");
@@ -341,21 +376,29 @@ TypeId CCodeCompiler::primary() {
             }
         }
         break;
-    case TOKEN_CONST_INT:
-        code().emit<PUSH_CONST>(intConstant(text()));
+    // Each constant is read before the token is passed, and emitted after, so that its
+    // code carries the constant's own line.
+    case TOKEN_CONST_INT: {
+        const int32_t value = intConstant(text());
         advance();
+        code().emit<PUSH_CONST>(value);
         type = PT_INT;
         break;
-    case TOKEN_CONST_FLOAT:
-        code().emit<PUSH_CONST>(floatConstant(text()));
+    }
+    case TOKEN_CONST_FLOAT: {
+        const int32_t value = floatConstant(text());
         advance();
+        code().emit<PUSH_CONST>(value);
         type = PT_FLOAT;
         break;
-    case TOKEN_CONST_STRING:
-        code().emit<PUSH_CONST>(program_->addString(text()));
+    }
+    case TOKEN_CONST_STRING: {
+        const int32_t value = program_->addString(text());
         advance();
+        code().emit<PUSH_CONST>(value);
         type = PT_STRING;
         break;
+    }
     case TOKEN_SEMICOLON:
         break; // the empty expression
     default:
@@ -378,13 +421,15 @@ void CCodeCompiler::discardCall() {
 // label -> name { "." field }
 bool CCodeCompiler::label_var(Label& label) {
     const std::string name = text();
+    const TokenPlace nameAt = place();
     advance();
     label = Label();
+    label.line = nameAt.line;
     int32_t index = 0;
     if (!program_->findVariable(name.c_str(), &index)) {
         int32_t id = 0, functype = 0;
         if (!program_->findFunction(name.c_str(), &id)) {
-            report("the variable %s has not been defined", name.c_str());
+            reportAt(nameAt, "the variable %s has not been defined", name.c_str());
             return false;
         }
         if (!program_->functionSignature(id, &functype)) {
@@ -411,12 +456,13 @@ bool CCodeCompiler::label_var(Label& label) {
         }
         advance();
         const std::string field = text();
+        const TokenPlace fieldAt = place();
         advance();
         int32_t offset = 0;
         const StructField* found =
             program_->findField(label.labelType - PT_STRUCT_BASE, field.c_str(), &offset);
         if (!found) {
-            report("got an invalid named field: %s\n", field.c_str());
+            reportAt(fieldAt, "got an invalid named field: %s\n", field.c_str());
             break;
         }
         label.fieldOffset += offset;
@@ -489,11 +535,16 @@ TypeId CCodeCompiler::call(Label& label) {
         else
             report("i expected a closing parenthesis, i got a %s", tokenKindName(kind()));
     }
+    // A stop inside the callee is reported as called from the line of the callee's name,
+    // wherever the argument list ends.
+    const int32_t argumentsEnd = code().currentLine();
+    if (label.line > 0) code().setLine(label.line);
     label.write = false;
     emitAccess(label);
     code().emit<CALL>();
     const int32_t paramWords = program_->paramSize(sig);
     if (paramWords > 0) code().emit<ADD_SP>(-paramWords);
+    code().setLine(argumentsEnd);
     return sig.returnType;
 }
 
@@ -507,8 +558,10 @@ void CCodeCompiler::exprlist(const TypeId* params, int count) {
     do {
         if (index > 0) advance();
         if (index >= count) report("I didn't expect any more params");
+        const TokenPlace argument = place();
         const TypeId found = expression();
-        if (index < count && found != params[index]) typeError("exprlist", params[index], found);
+        if (index < count && found != params[index])
+            typeErrorAt(argument, "exprlist", params[index], found);
         const int32_t now = code().size();
         // Code of a failed compilation never runs; skipping the moves keeps a list of
         // many surplus arguments linear instead of quadratic.
@@ -546,12 +599,8 @@ TypeId CCodeCompiler::parseType(bool reporting) {
 
 // The parameter list of a function type; the current token is its "(".
 TypeId CCodeCompiler::functionType(TypeId returnType) {
-    Nesting nesting(depth_);
-    if (nesting.tooDeep()) {
-        report("type nested too deeply");
-        advance();
-        return PT_INVALID;
-    }
+    const Nesting nesting(*this, typeDepth_, "types");
+    if (nesting.tooDeep()) return PT_INVALID;
     FunctionType sig;
     sig.clear();
     sig.returnType = returnType;
@@ -681,12 +730,8 @@ void CCodeCompiler::functionDef(TypeId returnType, const std::string& name) {
 
 // block -> "{" { block | stmt } "}"
 void CCodeCompiler::block() {
-    Nesting nesting(depth_);
-    if (nesting.tooDeep()) {
-        report("statements nested too deeply");
-        advance();
-        return;
-    }
+    const Nesting nesting(*this, statementDepth_, "statements");
+    if (nesting.tooDeep()) return;
     if (kind() != TOKEN_BRACE_OPEN) {
         report("expected {, found %s", text());
         advance();
@@ -719,12 +764,8 @@ void CCodeCompiler::blockOrStmt() {
 // stmt -> type decl ";" | label ( call | "=" expression ) ";" | "return" ret ";"
 //       | "if" ifstmt | "while" whilestmt | "for" forstmt | expression ";"
 void CCodeCompiler::stmt() {
-    Nesting nesting(depth_);
-    if (nesting.tooDeep()) {
-        report("statements nested too deeply");
-        advance();
-        return;
-    }
+    const Nesting nesting(*this, statementDepth_, "statements");
+    if (nesting.tooDeep()) return;
     const TypeId declared = parseType(false);
     if (declared != PT_INVALID) {
         stmt_decl(declared);
@@ -764,12 +805,13 @@ bool CCodeCompiler::variableStmt() {
         dropValue(call(label));
     } else if (kind() == TOKEN_ASSIGN) {
         advance();
+        const TokenPlace value = place();
         const TypeId found = expression();
         if (found == label.labelType) {
             label.write = true;
             emitAccess(label);
         } else {
-            typeError("stmt", label.labelType, found);
+            typeErrorAt(value, "stmt", label.labelType, found);
         }
     } else {
         report("not a statement");
@@ -789,9 +831,10 @@ void CCodeCompiler::stmt_decl(TypeId type) {
     advance();
     if (kind() != TOKEN_ASSIGN) return;
     advance();
+    const TokenPlace value = place();
     const TypeId found = expression();
     if (found != type) {
-        typeError("stmt_decl", type, found);
+        typeErrorAt(value, "stmt_decl", type, found);
         return;
     }
     const int32_t size = program_->typeSize(type);
@@ -808,8 +851,10 @@ void CCodeCompiler::stmt_return() {
         if (signature_.returnType != PT_VOID)
             report("expected a return value type %d", signature_.returnType);
     } else {
+        const TokenPlace value = place();
         const TypeId found = expression();
-        if (found != signature_.returnType) typeError("stmt_return", signature_.returnType, found);
+        if (found != signature_.returnType)
+            typeErrorAt(value, "stmt_return", signature_.returnType, found);
         const int32_t slot =
             -1 - program_->paramSize(signature_) - program_->typeSize(signature_.returnType);
         const int32_t size = program_->typeSize(found);
@@ -822,24 +867,43 @@ void CCodeCompiler::stmt_return() {
     code().emit<RET>();
 }
 
-// ifstmt -> "(" condition ")" body [ "else" body ]
+// ifstmt -> "(" condition ")" body [ "else" ( "if" ifstmt | body ) ]
 // The parenthesis opens the condition expression, so "if (a) - b;" tests "(a) - b".
+// An else-if chain is compiled in a loop rather than by recursion, so that a long chain
+// (the natural lookup table of a language without arrays) is no nesting. The code is
+// the same as the recursive form's: every branch's jump past the rest lands at the end.
 void CCodeCompiler::ifStmt() {
-    if (kind() != TOKEN_PAR_OPEN) report("expected ( after \"if\"");
-    if (expression() != PT_BOOL) report("expected a boolean expression in the \"if\"");
-    code().emit<JUMP_ZERO>(0);
-    const int32_t afterTest = code().size();
-    blockOrStmt();
-    if (!isName("else")) {
-        code().set(afterTest - 1, code().size() - afterTest);
-        return;
+    std::vector<int32_t> pastTheRest;
+    for (;;) {
+        if (kind() != TOKEN_PAR_OPEN) report("expected ( after \"if\"");
+        if (expression() != PT_BOOL) report("expected a boolean expression in the \"if\"");
+        code().emit<JUMP_ZERO>(0);
+        const int32_t afterTest = code().size();
+        blockOrStmt();
+        if (!isName("else")) {
+            code().set(afterTest - 1, code().size() - afterTest);
+            break;
+        }
+        advance();
+        code().emit<JUMP>(0);
+        const int32_t afterThen = code().size();
+        code().set(afterTest - 1, afterThen - afterTest);
+        pastTheRest.push_back(afterThen);
+        if (!startsElseIf()) {
+            blockOrStmt();
+            break;
+        }
+        advance();
     }
-    advance();
-    code().emit<JUMP>(0);
-    const int32_t afterThen = code().size();
-    code().set(afterTest - 1, afterThen - afterTest);
-    blockOrStmt();
-    code().set(afterThen - 1, code().size() - afterThen);
+    for (const int32_t afterThen : pastTheRest)
+        code().set(afterThen - 1, code().size() - afterThen);
+}
+
+// Whether the statement after an "else" is an if statement, as stmt() would decide it:
+// neither a declaration (a structure may be called "if") nor a visible variable.
+bool CCodeCompiler::startsElseIf() {
+    return isName("if") && program_->typeByName(text()) == PT_INVALID &&
+           !program_->findVariable(text(), nullptr);
 }
 
 // whilestmt -> "(" condition ")" body

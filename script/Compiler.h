@@ -15,12 +15,14 @@
 #include "script/CodeProgram.h"
 #include "script/LexemeParser.h"
 
+#include <cstdarg>
 #include <string>
 
 class CCodeCompiler {
 public:
-    // Nesting of expressions, statements, blocks and function types together. Deeper
-    // input is reported rather than followed, so the parser's recursion stays bounded.
+    // How deep expressions, statements (blocks included) and function types may each
+    // nest. Deeper input is reported rather than followed, so the parser's recursion
+    // stays bounded. An else-if chain is a loop, not a nesting.
     static constexpr int kMaxNesting = 256;
     static constexpr size_t kMaxErrorText = 255;
 
@@ -34,6 +36,7 @@ public:
         bool write = false;      // store instead of load
         bool frame = false;      // a parameter or a local
         bool predef = false;     // a predefined (host) variable
+        int32_t line = 0;        // where the name stands
     };
 
     CCodeCompiler() = default;
@@ -48,8 +51,16 @@ public:
     // "error: line L col C - message", or empty text.
     const char* errorText() const { return errorText_.c_str(); }
     bool failed() const { return error_; }
+    // The first error's message alone, without "error: line L col C - ".
+    const char* errorMessage() const { return errorMessage_.c_str(); }
+    // Where the token the first error is about starts (its first character, columns
+    // counted from 1). The line and column in errorText() are the reader's, which stands
+    // past the look-ahead token and so can be lines further on. 0 without an error.
+    int32_t errorLine() const { return errorLine_; }
+    int32_t errorColumn() const { return errorColumn_; }
 
-    // Records the first error, placed at the reader's line and column.
+    // Records the first error, placed at the reader's line and column, about the current
+    // token.
     void report(const char* format, ...) __attribute__((format(printf, 2, 3)));
     // "context: expr type F / found should be E / expected".
     void typeError(const char* context, TypeId expected, TypeId found);
@@ -77,6 +88,16 @@ public:
 
 private:
     class Nesting;
+    struct TokenPlace {
+        int32_t line = 0;
+        int32_t column = 0;
+    };
+
+    TokenPlace place() const;
+    void reportAt(TokenPlace token, const char* format, ...) __attribute__((format(printf, 3, 4)));
+    void vreport(TokenPlace token, const char* format, va_list args);
+    void typeErrorAt(TokenPlace expression, const char* context, TypeId expected, TypeId found);
+    bool startsElseIf();
 
     TypeId functionType(TypeId returnType);
     TypeId typedLevel(int level);
@@ -92,7 +113,11 @@ private:
     void blockOrStmt();
     void dropValue(TypeId type);
     void emitSimple(Opcode op);
-    void advance() { lexer_->advance(); }
+    // Code emitted from here on belongs to the line of the token being passed.
+    void advance() {
+        if (program_) code().setLine(lexer_->tokenLine(0));
+        lexer_->advance();
+    }
     TokenKind kind() const { return lexer_->kind(0); }
     const char* text() const { return lexer_->text(0); }
 
@@ -104,5 +129,10 @@ private:
     FunctionType signature_;
     bool error_ = false;
     std::string errorText_;
-    int depth_ = 0;
+    std::string errorMessage_;
+    int32_t errorLine_ = 0;
+    int32_t errorColumn_ = 0;
+    int expressionDepth_ = 0;
+    int statementDepth_ = 0;
+    int typeDepth_ = 0;
 };

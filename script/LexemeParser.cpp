@@ -107,6 +107,8 @@ void LexemeParser::reset() {
     column_ = 1;
     for (Slot& slot : slots_) {
         slot.kind = TOKEN_UNKNOWN;
+        slot.line = 0;
+        slot.column = 0;
         std::memset(slot.text, 0, sizeof slot.text);
     }
     textLen_ = 0;
@@ -276,13 +278,27 @@ void LexemeParser::scanOperator() {
     slots_[1].kind = kind;
 }
 
+// The character after the current one is a letter (or '_').
+bool LexemeParser::nextIsLetter() const {
+    if (!src_ || pos_ < 0 || pos_ >= length_) return false;
+    const char c = src_[pos_];
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+}
+
 void LexemeParser::scan() {
     slots_[0] = slots_[1];
     clearLookahead();
     if (!src_) readChar(); // no text: the reader only ever sees the end
+    // A dot straight after a name or a closing parenthesis, and straight before a name,
+    // selects a field: "p.flag" is p, ".", flag, although ".f" on its own is a number.
+    const bool afterOperand = slots_[0].kind == TOKEN_NAME || slots_[0].kind == TOKEN_PAR_CLOSE;
+    const int32_t previousEnd = pos_;
     for (;;) {
         while (class_ == CC_BLANK)
             readChar();
+        // The reader stands one column past the current character.
+        slots_[1].line = line_;
+        slots_[1].column = column_ - 1;
         if (class_ == CC_END) {
             slots_[1].kind = TOKEN_EOF;
             return;
@@ -291,6 +307,11 @@ void LexemeParser::scan() {
             while (class_ == CC_LETTER || class_ == CC_DIGIT)
                 take();
             slots_[1].kind = TOKEN_NAME;
+            return;
+        }
+        if (ch_ == '.' && afterOperand && pos_ == previousEnd && nextIsLetter()) {
+            take();
+            slots_[1].kind = TOKEN_CONST_FLOAT;
             return;
         }
         if (class_ == CC_DIGIT || ch_ == '.') {

@@ -65,11 +65,17 @@ public:
 
     int32_t line() const { return line_; }
     int32_t column() const { return column_; }
+    // Where the token in a slot starts: its line, and the column of its first character
+    // counted from 1. At the end of the input, the place just past the last character.
+    int32_t tokenLine(int slot = 0) const { return slots_[slot <= 0 ? 0 : 1].line; }
+    int32_t tokenColumn(int slot = 0) const { return slots_[slot <= 0 ? 0 : 1].column; }
 
 private:
     enum CharClass { CC_END, CC_LETTER, CC_DIGIT, CC_BLANK, CC_OTHER };
     struct Slot {
         TokenKind kind;
+        int32_t line;
+        int32_t column;
         char text[kMaxText + 1];
     };
 
@@ -82,6 +88,7 @@ private:
     void scanNumber();
     void scanString();
     void scanOperator();
+    bool nextIsLetter() const;
     void scan();
 
     const char* src_;

@@ -292,6 +292,25 @@ void ScriptMachine::setStackCap(int32_t words) {
     stackCap_ = std::clamp<int32_t>(words, 64, kMaxStackWords);
 }
 
+const char* scriptStopName(ScriptStop stop) {
+    switch (stop) {
+    case STOP_DIVISION_BY_ZERO:
+        return "division by zero";
+    case STOP_REMAINDER_BY_ZERO:
+        return "remainder by zero";
+    case STOP_STACK_OVERFLOW:
+        return "stack overflow";
+    case STOP_BAD_CALL:
+        return "bad call";
+    case STOP_BAD_OPCODE:
+        return "bad opcode";
+    case STOP_BAD_OPERAND:
+        return "bad operand";
+    default:
+        return nullptr;
+    }
+}
+
 // ---------------------------------------------------------------------------------------
 // Entry points
 
@@ -307,6 +326,9 @@ bool ScriptMachine::runFunction(const char* name) {
 }
 
 bool ScriptMachine::run(int32_t function) {
+    stop_ = STOP_NONE;
+    stopIp_ = -1;
+    stopBp_ = 0;
     if (!startCall(function, 0, nullptr)) return false;
 #if FW_TRACE_EXECUTION
     while (step()) {
@@ -356,7 +378,7 @@ int32_t ScriptMachine::fetch() {
 // cannot be had. Capacity doubles, so pushing stays amortised constant.
 bool ScriptMachine::reserve(int64_t extra) {
     int64_t need = static_cast<int64_t>(stack_.size) + extra;
-    if (need > stackCap_) return false;
+    if (need > stackCap_) return halt(STOP_STACK_OVERFLOW);
     if (need <= stack_.capacity) return true;
     int64_t capacity = std::max<int64_t>(stack_.capacity, 256);
     while (capacity < need)
@@ -366,7 +388,7 @@ bool ScriptMachine::reserve(int64_t extra) {
     // when the stack is empty.
     int32_t* base = stack_.words != nullptr ? stack_.words - 1 : nullptr;
     base = static_cast<int32_t*>(std::realloc(base, sizeof(int32_t) * (capacity + 1)));
-    if (base == nullptr) return false;
+    if (base == nullptr) return halt(STOP_STACK_OVERFLOW);
     base[0] = 0;
     stack_.words = base + 1;
     stack_.capacity = static_cast<int32_t>(capacity);
@@ -390,7 +412,7 @@ bool ScriptMachine::call(int32_t function) {
     stack_.words[stack_.size++] = ip_;
     stack_.words[stack_.size++] = bp_;
     bp_ = stack_.size;
-    if (static_cast<size_t>(function) >= program_->functions.size()) return false;
+    if (static_cast<size_t>(function) >= program_->functions.size()) return halt(STOP_BAD_CALL);
     const FunctionEntry& entry = program_->functions[function];
     if (!resize(static_cast<int64_t>(stack_.size) + std::max(0, entry.localSize))) return false;
     ip_ = entry.codeOfs;
@@ -398,10 +420,11 @@ bool ScriptMachine::call(int32_t function) {
 }
 
 bool ScriptMachine::callNative(int32_t native) {
-    if (static_cast<size_t>(native) >= program_->predefFunctions.size()) return false;
+    if (static_cast<size_t>(native) >= program_->predefFunctions.size()) return halt(STOP_BAD_CALL);
     NativeCallback callback = program_->predefFunctions[native].callback;
-    if (callback == nullptr) return false;
+    if (callback == nullptr) return halt(STOP_BAD_CALL);
     iface_.attach(program_, globals_, &stack_, native);
+    iface_.setCallSite(ip_ - 1); // ip stands after the CALL
     callback(&iface_);
     return true;
 }
@@ -448,6 +471,8 @@ bool ScriptMachine::step() {
         std::printf("\n");
     }
 #endif
+    stopIp_ = ip_;
+    stopBp_ = bp_;
     int32_t* words;
     int32_t op = fetch();
     switch (op) {
@@ -459,7 +484,8 @@ bool ScriptMachine::step() {
     }
     case PUSH_REL: {
         int64_t at = static_cast<int64_t>(bp_) - 1 + fetch();
-        if (at < 0 || at >= stack_.size || !reserve(1)) return false;
+        if (at < 0 || at >= stack_.size) return halt(STOP_BAD_OPERAND);
+        if (!reserve(1)) return false;
         stack_.words[stack_.size] = stack_.words[at];
         ++stack_.size;
         return true;
@@ -468,7 +494,8 @@ bool ScriptMachine::step() {
         int64_t at = static_cast<int64_t>(bp_) - 1 + fetch();
         int32_t count = fetch();
         if (count <= 0) return true;
-        if (at < 0 || at + count > stack_.size || !reserve(count)) return false;
+        if (at < 0 || at + count > stack_.size) return halt(STOP_BAD_OPERAND);
+        if (!reserve(count)) return false;
         words = stack_.words;
         std::memcpy(words + stack_.size, words + at, sizeof(int32_t) * count);
         stack_.size += count;
@@ -492,7 +519,7 @@ bool ScriptMachine::step() {
     case POP_REL: {
         // The destination must still be on the stack once the word is popped.
         int64_t at = static_cast<int64_t>(bp_) - 1 + fetch();
-        if (at < 0 || at >= static_cast<int64_t>(stack_.size) - 1) return false;
+        if (at < 0 || at >= static_cast<int64_t>(stack_.size) - 1) return halt(STOP_BAD_OPERAND);
         stack_.words[at] = stack_.words[--stack_.size];
         return true;
     }
@@ -501,7 +528,7 @@ bool ScriptMachine::step() {
         int32_t count = fetch();
         if (count <= 0) return true;
         int64_t rest = static_cast<int64_t>(stack_.size) - count;
-        if (rest < 0 || at < 0 || at + count > rest) return false;
+        if (rest < 0 || at < 0 || at + count > rest) return halt(STOP_BAD_OPERAND);
         words = stack_.words;
         std::memcpy(words + at, words + rest, sizeof(int32_t) * count);
         stack_.size = static_cast<int32_t>(rest);
@@ -556,9 +583,9 @@ bool ScriptMachine::step() {
         if (!resize(bp_)) return false;
         bp_ = pop();
         ip_ = pop();
-        return ip_ != -1;
+        return ip_ != -1 || halt(STOP_RETURNED);
     case EXIT:
-        return false;
+        return halt(STOP_EXIT);
     case NOT_B: {
         int32_t v = pop();
         if (!reserve(1)) return false;
@@ -585,7 +612,8 @@ bool ScriptMachine::step() {
     }
 #define FW_VM_STEP_BINOP(name, expr, zeroCheck)                                                    \
     case name: {                                                                                   \
-        if (zeroCheck && (stack_.size == 0 || stack_.words[stack_.size - 1] == 0)) return false;   \
+        if (zeroCheck && (stack_.size == 0 || stack_.words[stack_.size - 1] == 0))                 \
+            return halt(name == MOD_I ? STOP_REMAINDER_BY_ZERO : STOP_DIVISION_BY_ZERO);           \
         int32_t b = pop();                                                                         \
         int32_t a = pop();                                                                         \
         if (!reserve(1)) return false;                                                             \
@@ -596,8 +624,25 @@ bool ScriptMachine::step() {
 #undef FW_VM_STEP_BINOP
     default:
         // Outside 0..42, including the -1 read past the end of the code.
-        return false;
+        return halt(STOP_BAD_OPCODE);
     }
+}
+
+// Each frame holds its caller's return address at bp - 2 and the caller's bp at bp - 1;
+// the return address stands right after the CALL. The walk trusts nothing it reads: the
+// script can write those words, so it stops at anything that is not a frame below.
+std::vector<int32_t> ScriptMachine::callSites(int limit) const {
+    std::vector<int32_t> sites;
+    int64_t bp = stopBp_;
+    while (static_cast<int>(sites.size()) < limit && bp >= 2 && bp <= stack_.size) {
+        const int32_t back = stack_.words[bp - 2];
+        if (back <= 0) break; // -1: the outermost call, which no CALL made
+        sites.push_back(back - 1);
+        const int64_t below = stack_.words[bp - 1];
+        if (below >= bp) break;
+        bp = below;
+    }
+    return sites;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -1007,6 +1052,7 @@ void ScriptMachine::execute() {
     int32_t tos; // always stk[n - 1]; the word below an empty stack is 0
     uint32_t nativeIndex;
     int32_t nativeDrop; // words to drop after the native returns
+    int32_t nativeSite; // the code index of its CALL
     LOAD();
 
 #if FW_VM_COMPUTED_GOTO
@@ -1142,6 +1188,7 @@ dispatch:
         --n;
         nativeIndex = k;
         nativeDrop = 0;
+        nativeSite = static_cast<int32_t>(pc - code);
         pc += 1;
         goto native_call;
     }
@@ -1224,6 +1271,7 @@ dispatch:
         if (FW_UNLIKELY(n >= cap)) SLOW();
         nativeIndex = static_cast<uint32_t>(pc->a);
         nativeDrop = 0;
+        nativeSite = static_cast<int32_t>(pc - code) + 2;
         pc += 3;
         goto native_call;
     }
@@ -1231,6 +1279,7 @@ dispatch:
         if (FW_UNLIKELY(n >= cap)) SLOW();
         nativeIndex = static_cast<uint32_t>(pc->a);
         nativeDrop = pc->b;
+        nativeSite = static_cast<int32_t>(pc - code) + 2;
         pc += 5;
         goto native_call;
     }
@@ -1499,6 +1548,7 @@ native_call: {
     stack_.size = static_cast<int32_t>(n);
     iface_.attach(program_, globals_, &stack_, static_cast<int32_t>(nativeIndex),
                   &native.signature);
+    iface_.setCallSite(nativeSite);
     native.callback(&iface_);
     stk = stack_.words;
     n = std::max<int64_t>(static_cast<int64_t>(stack_.size) + nativeDrop, 0);

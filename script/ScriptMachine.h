@@ -7,11 +7,12 @@
 //       machine.runFunction("main");
 //   }
 //
-// A run ends silently on EXIT, on the outermost RET, on a bad opcode (running past the
-// end of the code included), on an integer division or remainder by zero, on a CALL of
-// an unknown function (or of a native registered without an entry point), on a frame
+// A run ends on EXIT, on the outermost RET, on a bad opcode (running past the end of
+// the code included), on an integer division or remainder by zero, on a CALL of an
+// unknown function (or of a native registered without an entry point), on a frame
 // operand outside the value stack, and when the value stack would grow past its cap.
-// The stack and globals are then left as they are.
+// The stack and globals are then left as they are, and stopReason() tells which it was;
+// the machine itself prints nothing.
 //
 // run() executes a translated form of the code (see ScriptMachine.cpp); step() executes
 // exactly one instruction of the original code. Both give the same results.
@@ -31,6 +32,22 @@ struct FastInstr;
 struct FastFunction;
 struct FastNative;
 } // namespace scriptvm
+
+// How a run ended. The first three are no failure of the script.
+enum ScriptStop : int32_t {
+    STOP_NONE,              // not run, or still running
+    STOP_RETURNED,          // the outermost function returned
+    STOP_EXIT,              // an EXIT instruction
+    STOP_DIVISION_BY_ZERO,  // DIV_I by 0
+    STOP_REMAINDER_BY_ZERO, // MOD_I by 0
+    STOP_STACK_OVERFLOW,    // the value stack would pass its cap (or memory ran out)
+    STOP_BAD_CALL,          // CALL of an id outside its table, or of a native without code
+    STOP_BAD_OPCODE,        // an opcode outside the table, running off the code included
+    STOP_BAD_OPERAND,       // a frame operand outside the value stack
+};
+
+// "division by zero", "stack overflow", ...; null for the ways a run ends normally.
+const char* scriptStopName(ScriptStop stop);
 
 class ScriptMachine {
 public:
@@ -58,6 +75,14 @@ public:
     // Executes one instruction; false when it ended the run.
     bool step();
 
+    // How the last run ended, and the code index of the instruction it ended at (-1 when
+    // it ended before the first instruction).
+    ScriptStop stopReason() const { return stop_; }
+    int32_t stopIp() const { return stopIp_; }
+    // The code indices of the CALL instructions that the stopped instruction's function
+    // was called from, innermost first, at most `limit` of them.
+    std::vector<int32_t> callSites(int limit) const;
+
     // For tests and tools.
     int32_t ip() const { return ip_; }
     int32_t bp() const { return bp_; }
@@ -76,6 +101,10 @@ public:
 
 private:
     // Simple path.
+    bool halt(ScriptStop why) {
+        stop_ = why;
+        return false;
+    }
     int32_t fetch();
     int32_t pop() { return stack_.size > 0 ? stack_.words[--stack_.size] : 0; }
     bool reserve(int64_t extra);
@@ -97,6 +126,9 @@ private:
     int32_t bp_ = 0;
     ValueStack stack_;
     int32_t stackCap_ = kMaxStackWords;
+    ScriptStop stop_ = STOP_NONE;
+    int32_t stopIp_ = -1; // where the instruction being stepped started
+    int32_t stopBp_ = 0;  // and the frame it ran in
 
     std::vector<scriptvm::FastInstr> fast_;
     std::vector<scriptvm::FastFunction> fastFunctions_;

@@ -57,6 +57,7 @@ void ScriptInterface::clear() {
     globals_ = nullptr;
     stack_ = nullptr;
     function_ = -1;
+    callSite_ = -1;
     sig_ = &kNoSignature;
 }
 

@@ -76,6 +76,11 @@ public:
         sig_ = signature;
     }
 
+    // The code index of the CALL instruction that called the native; -1 outside a call.
+    // program()->code.lineOf(callSite()) is the script line of the call.
+    int32_t callSite() const { return callSite_; }
+    void setCallSite(int32_t index) { callSite_ = index; }
+
     CodeProgram* program() const { return program_; }
     GlobalStack* globals() const { return globals_; }
     ValueStack* stack() const { return stack_; }
@@ -164,6 +169,7 @@ private:
     GlobalStack* globals_ = nullptr;
     ValueStack* stack_ = nullptr;
     int32_t function_ = -1;
+    int32_t callSite_ = -1;
     const NativeSignature* sig_ = &kNoSignature;
     NativeSignature own_;
 };

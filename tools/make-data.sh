@@ -7,9 +7,10 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$root/build}"
 [ -f "$build/CMakeCache.txt" ] || cmake -S "$root" -B "$build"
-cmake --build "$build" --target gen_font gen_bark gen_leaf
+cmake --build "$build" --target gen_font gen_bark gen_leaf gen_tree_atlas
 tools="$build/tools"
 "$tools/gen_font" "$root/data/ConsoleData/Font.bmp"
 "$tools/gen_font" "$root/data/font.bmp" --bold
 "$tools/gen_bark" "$root/data/bark.tga"
 "$tools/gen_leaf" "$root/data/leaf.tga"
+"$tools/gen_tree_atlas" "$root/data/tree.tga"

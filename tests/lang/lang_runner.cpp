@@ -9,8 +9,12 @@
 //   // expect-mesh: V T    the report line "created V vtxs, T tris".
 //   // expect-obj: TEXT    a vertex line ("v x y z") of the mesh written afterwards with
 //                          -o; all such lines together must equal the file's v lines.
+//   // expect-stderr: TEXT a line on standard error, in order; with any such line, they
+//                          must equal standard error exactly (otherwise it is not looked
+//                          at). The file is named as the runner names it: its bare name.
 //   // expect-exit: N      the exit status; by default 1 when an expected line is a
-//                          compile error or the missing-main message, else 0.
+//                          compile error, the missing-main message or a runtime stop,
+//                          else 0.
 //
 // Scripts have no print statement, so they show values through vertex positions: they
 // allocate one range with a vertex per three values and place each vertex with the
@@ -46,6 +50,7 @@ const fs::path kRoot = fs::path(FW_SOURCE_DIR) / "tests" / "lang";
 struct Expectations {
     std::vector<std::string> lines;
     std::vector<std::string> obj;
+    std::vector<std::string> err;
     std::string mesh;
     int exit = -1;
 };
@@ -78,6 +83,8 @@ Expectations readExpectations(const fs::path& script) {
             e.lines.push_back(value("expect: "));
         else if (startsWith(directive, "expect-obj: "))
             e.obj.push_back(value("expect-obj: "));
+        else if (startsWith(directive, "expect-stderr: "))
+            e.err.push_back(value("expect-stderr: "));
         else if (startsWith(directive, "expect-mesh: "))
             e.mesh = value("expect-mesh: ");
         else if (startsWith(directive, "expect-exit: "))
@@ -86,7 +93,8 @@ Expectations readExpectations(const fs::path& script) {
     if (e.exit < 0) {
         e.exit = 0;
         for (const std::string& l : e.lines)
-            if (startsWith(l, "error compiling: ") || l == "couldn't find \"main\" function")
+            if (startsWith(l, "error compiling: ") || startsWith(l, "script stopped: ") ||
+                l == "couldn't find \"main\" function")
                 e.exit = 1;
     }
     return e;
@@ -103,23 +111,28 @@ struct Outcome {
     std::vector<std::string> lines;
     std::string report;
     std::vector<std::string> obj;
+    std::vector<std::string> err;
     int exit = -1;
 };
 
+std::vector<std::string> readLines(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return splitLines(text.str());
+}
+
 Outcome runScript(const fs::path& script, bool wantObj) {
     Outcome o;
-    std::string base;
     std::string dir;
-    if (wantObj) {
-        std::string pattern = (fs::temp_directory_path() / "fw-lang-XXXXXX").string();
-        if (mkdtemp(pattern.data())) dir = pattern;
-        base = dir + "/out";
-    }
+    std::string pattern = (fs::temp_directory_path() / "fw-lang-XXXXXX").string();
+    if (mkdtemp(pattern.data())) dir = pattern;
+    const std::string base = dir + "/out";
     std::string command = "cd " + quote(script.parent_path().string()) + " && " +
                           quote(FW_BINARY_DIR "/fernwick-cli") + " " +
                           quote(script.filename().string());
     if (wantObj) command += " -o " + quote(base);
-    command += " 2>&1";
+    command += " 2>" + quote(dir + "/stderr");
     std::string out;
     if (FILE* pipe = popen(command.c_str(), "r")) {
         char buf[4096];
@@ -137,15 +150,12 @@ Outcome runScript(const fs::path& script, bool wantObj) {
         else
             o.lines.push_back(line);
     }
-    if (wantObj) {
-        std::ifstream obj(base + ".obj", std::ios::binary);
-        std::ostringstream text;
-        text << obj.rdbuf();
-        for (const std::string& line : splitLines(text.str()))
+    if (wantObj)
+        for (const std::string& line : readLines(base + ".obj"))
             if (startsWith(line, "v ")) o.obj.push_back(line);
-        std::error_code ignored;
-        fs::remove_all(dir, ignored);
-    }
+    o.err = readLines(dir + "/stderr");
+    std::error_code ignored;
+    fs::remove_all(dir, ignored);
     return o;
 }
 
@@ -163,10 +173,13 @@ class LangTest : public ::testing::TestWithParam<fs::path> {};
 TEST_P(LangTest, MatchesItsExpectations) {
     const fs::path& script = GetParam();
     const Expectations e = readExpectations(script);
-    ASSERT_TRUE(!e.lines.empty() || !e.obj.empty() || !e.mesh.empty())
+    ASSERT_TRUE(!e.lines.empty() || !e.obj.empty() || !e.mesh.empty() || !e.err.empty())
         << script << " states no expectations";
     const Outcome o = runScript(script, !e.obj.empty());
     EXPECT_EQ(o.lines, e.lines) << script;
+    if (!e.err.empty()) {
+        EXPECT_EQ(o.err, e.err) << script;
+    }
     if (!e.obj.empty()) {
         EXPECT_EQ(o.obj, e.obj) << script;
     }

@@ -1,13 +1,19 @@
-// Runs the built fernwick-cli and collects its standard output and exit status.
+// Runs the built fernwick-cli and collects its standard output, standard error and exit
+// status.
 #pragma once
 
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 struct CliResult {
     std::string out;
+    std::string err;
     int status = -1;
 };
 
@@ -29,15 +35,26 @@ inline CliResult runCli(const std::vector<std::string>& args, const std::string&
     command += shellQuote(FW_BINARY_DIR "/fernwick-cli");
     for (const std::string& a : args)
         command += " " + shellQuote(a);
-    command += " 2>/dev/null";
+    char errName[] = "/tmp/fw-cli-err-XXXXXX";
+    const int errFile = mkstemp(errName);
+    if (errFile >= 0) close(errFile);
+    command += " 2>" + shellQuote(errName);
     CliResult result;
     FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return result;
+    if (!pipe) {
+        unlink(errName);
+        return result;
+    }
     char buf[4096];
     size_t n;
     while ((n = fread(buf, 1, sizeof buf, pipe)) > 0)
         result.out.append(buf, n);
     const int status = pclose(pipe);
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::ifstream errIn(errName, std::ios::binary);
+    std::ostringstream errText;
+    errText << errIn.rdbuf();
+    result.err = errText.str();
+    unlink(errName);
     return result;
 }

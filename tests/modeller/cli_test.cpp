@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <regex>
+#include <sstream>
+#include <vector>
 
 namespace {
 
@@ -114,30 +117,149 @@ TEST_F(CliTest, DumpCompilesWithoutRunning) {
 }
 
 TEST_F(CliTest, HelpShowsTheUsage) {
-    const char* usage = "usage: fernwick-cli [-e LINE | -o BASE | SCRIPT | --dump SCRIPT]...\n";
+    const char* usage =
+        "usage: fernwick-cli [-q] [-e LINE | -o BASE | SCRIPT | --dump SCRIPT]...\n";
     EXPECT_EQ(runCli({"-h"}).out.rfind(usage, 0), 0u);
     EXPECT_EQ(runCli({}).out.rfind(usage, 0), 0u);
 }
 
-// An independent reader must load the tree with every triangle the tool reported.
-TEST_F(CliTest, TreeLoadsInAnIndependentObjReader) {
+// Failures go to standard error as FILE:LINE:COL for editors and build tools, while the
+// console text on standard output stays as it was.
+TEST_F(CliTest, DiagnosticsOnStandardError) {
+    const std::string bad =
+        script("bad.script", "void main() {\n  int i;\n  i = 1.5;\n\n  i = 2;\n}\n");
+    CliResult r = runCli({bad});
+    EXPECT_EQ(r.err, bad + ":3:7: error: stmt: expr type 4 / float should be 3 / int\n");
+    EXPECT_EQ(r.out.rfind("error compiling: error: line 5 col 5 - stmt: expr type 4", 0), 0u)
+        << r.out;
+
+    const std::string missing = dir.file("missing.script");
+    r = runCli({script("good.script", kGood), missing});
+    EXPECT_EQ(r.err, "fernwick-cli: " + missing + ": No such file or directory\n");
+    EXPECT_EQ(r.status, 1);
+    r = runCli({dir.path()});
+    EXPECT_EQ(r.err.rfind("fernwick-cli: " + dir.path() + ": Is a directory\n", 0), 0u) << r.err;
+
+    // A texture that cannot be loaded is a warning at the line of its setTexture; the run
+    // goes on and counts as done.
+    r = runCli({script("tex.script", "void main() {\n  setTexture(\"nope.tga\");\n}\n")});
+    EXPECT_EQ(r.err, dir.file("tex.script") + ":2: warning: cannot load texture nope.tga\n");
+    EXPECT_EQ(r.status, 0);
+
+    r = runCli({script("good.script", kGood)});
+    EXPECT_EQ(r.err, "");
+}
+
+TEST_F(CliTest, QuietAndVersion) {
+    const std::string bad = script("bad.script", "void main() { x = 1; }\n");
+    const CliResult quiet = runCli({"-q", script("good.script", kGood), bad, "--dump", bad});
+    EXPECT_EQ(quiet.out, "");
+    EXPECT_NE(quiet.err.find("bad.script:1:15: error: the variable x has not been defined"),
+              std::string::npos)
+        << quiet.err;
+    EXPECT_EQ(quiet.status, 1);
+    const CliResult version = runCli({"--version"});
+    EXPECT_TRUE(
+        std::regex_match(version.out, std::regex("fernwick-cli [0-9]+\\.[0-9]+\\.[0-9]+\n")))
+        << version.out;
+    EXPECT_EQ(version.status, 0);
+}
+
+// A relative texture name is looked up in the working directory first, then beside the
+// script. The MTL names it so that it is found from the MTL's own folder: as the script
+// wrote it when the MTL lies beside the texture, else by a relative path.
+TEST_F(CliTest, TexturesAreFoundBesideTheScriptAndFromTheMtl) {
+    const std::string image = TempDir::read(FW_SOURCE_DIR "/data/bark.tga");
+    ASSERT_FALSE(image.empty());
+    for (const char* sub : {"scripts", "run", "out"})
+        std::filesystem::create_directory(dir.file(sub));
+    TempDir::write(dir.file("scripts/t.tga"), image);
+    const std::string s = script("scripts/s.script", "void main() { setTexture(\"t.tga\"); }\n");
+    const std::string run = dir.file("run");
+
+    CliResult r = runCli({s, "-o", dir.file("out/m"), "-o", dir.file("scripts/m")}, run);
+    EXPECT_EQ(r.out.find("Couldn't Open"), std::string::npos) << r.out;
+    EXPECT_EQ(r.err, "");
+    auto mapLine = [&](const std::string& mtl) {
+        const std::string text = TempDir::read(mtl);
+        const size_t at = text.find("map_Kd ");
+        return at == std::string::npos ? text : text.substr(at);
+    };
+    EXPECT_EQ(mapLine(dir.file("out/m.mtl")), "map_Kd ../scripts/t.tga\r\n");
+    EXPECT_EQ(mapLine(dir.file("scripts/m.mtl")), "map_Kd t.tga\r\n");
+
+    // One in the working directory comes first.
+    TempDir::write(dir.file("run/t.tga"), image);
+    r = runCli({s, "-o", dir.file("out/m"), "-o", "m"}, run);
+    EXPECT_EQ(mapLine(dir.file("out/m.mtl")), "map_Kd ../run/t.tga\r\n");
+    EXPECT_EQ(mapLine(dir.file("run/m.mtl")), "map_Kd t.tga\r\n");
+}
+
+// An independent reader must load the tree with every triangle the tool reported, none
+// of them degenerate, and with every corner's normal on the side the face is seen from.
+// assimp reads the OBJ and writes it out again as an ASCII PLY (one vertex per corner,
+// with its normal), asked to find degenerate faces, which it turns into lines or points.
+TEST_F(CliTest, TreeLoadsInAnIndependentReaderWithSoundFaces) {
     if (std::system("command -v assimp > /dev/null 2>&1") != 0)
         GTEST_SKIP() << "assimp (package assimp-utils) is not installed";
     const std::string base = dir.file("tree");
     const CliResult r = runCli({"tree.script", "-o", base}, FW_SOURCE_DIR "/data");
-    ASSERT_EQ(r.status, 0) << r.out;
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(r.err, "");
     std::smatch m;
     ASSERT_TRUE(std::regex_search(r.out, m, std::regex("created (\\d+) vtxs, (\\d+) tris")));
-    const std::string triangles = m[2];
-    EXPECT_GT(std::stoi(triangles), 1000);
+    const int triangles = std::stoi(m[2]);
+    EXPECT_GT(triangles, 1000);
 
-    const std::string info = dir.file("info.txt");
-    const std::string command =
-        "assimp info " + shellQuote(base + ".obj") + " > " + shellQuote(info) + " 2>&1";
+    const std::string ply = dir.file("tree.ply");
+    const std::string command = "assimp export " + shellQuote(base + ".obj") + " " +
+                                shellQuote(ply) + " -fd > /dev/null 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0);
-    const std::string report = TempDir::read(info);
-    ASSERT_TRUE(std::regex_search(report, m, std::regex("Faces:\\s+(\\d+)"))) << report;
-    EXPECT_EQ(m[1], triangles);
+    std::istringstream in(TempDir::read(ply));
+    int vertexCount = 0, faceCount = 0;
+    for (std::string line; std::getline(in, line) && line != "end_header";) {
+        std::istringstream words(line);
+        std::string element, kind;
+        int count = 0;
+        if (words >> element >> kind >> count && element == "element")
+            (kind == "vertex" ? vertexCount : faceCount) = count;
+    }
+    ASSERT_EQ(faceCount, triangles);
+    struct Corner {
+        float p[3], n[3];
+    };
+    std::vector<Corner> corners(vertexCount);
+    for (Corner& c : corners) {
+        float s, t;
+        in >> c.p[0] >> c.p[1] >> c.p[2] >> c.n[0] >> c.n[1] >> c.n[2] >> s >> t;
+    }
+    int degenerate = 0, against = 0;
+    for (int f = 0; f < faceCount; ++f) {
+        int count = 0;
+        in >> count;
+        std::vector<int> index(count);
+        for (int& i : index)
+            in >> i;
+        if (count != 3) {
+            ++degenerate;
+            continue;
+        }
+        const Corner &a = corners[index[0]], &b = corners[index[1]], &c = corners[index[2]];
+        const float e1[3] = {b.p[0] - a.p[0], b.p[1] - a.p[1], b.p[2] - a.p[2]};
+        const float e2[3] = {c.p[0] - a.p[0], c.p[1] - a.p[1], c.p[2] - a.p[2]};
+        const float face[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2],
+                               e1[0] * e2[1] - e1[1] * e2[0]};
+        if (face[0] == 0 && face[1] == 0 && face[2] == 0) ++degenerate;
+        for (const Corner* corner : {&a, &b, &c}) {
+            if (corner->n[0] * face[0] + corner->n[1] * face[1] + corner->n[2] * face[2] <= 0) {
+                ++against;
+                break;
+            }
+        }
+    }
+    ASSERT_TRUE(in) << "the PLY file ended early";
+    EXPECT_EQ(degenerate, 0);
+    EXPECT_EQ(against, 0) << "faces with a corner normal pointing against the face";
 }
 
 } // namespace

@@ -102,15 +102,60 @@ TEST_F(RunnerTest, NativesReachTheMeshAndTheMath) {
     EXPECT_EQ(gMesh.triangleCount, 6);
 }
 
-TEST_F(RunnerTest, DivisionByZeroEndsTheRunSilently) {
-    EXPECT_EQ(run("void main() { int r; int z; z = 0;\n"
+// Without arrays, a long else-if chain is the natural lookup table: 2,000 branches are no
+// nesting, and each key finds its branch.
+TEST_F(RunnerTest, LongElseIfChainIsALookupTable) {
+    std::string text = "float pick(int k) {\n  if (k == 0) return 0.0;\n";
+    for (int k = 1; k < 2000; ++k)
+        text +=
+            "  else if (k == " + std::to_string(k) + ") return " + std::to_string(k * 10) + ".0;\n";
+    text += "  else return -1.0;\n}\n"
+            "void main() { int r; r = vertexRangeAlloc(2);\n"
+            "  setRangeVtx(r, 0, pick(0), pick(1234), pick(1999), 0.0, 0.0);\n"
+            "  setRangeVtx(r, 1, pick(2000), pick(7), pick(-1), 0.0, 0.0);\n}\n";
+    run(text.c_str());
+    EXPECT_EQ(vertex(0).x, 0.0f);
+    EXPECT_EQ(vertex(0).y, 12340.0f);
+    EXPECT_EQ(vertex(0).z, 19990.0f);
+    EXPECT_EQ(vertex(1).x, -1.0f);
+    EXPECT_EQ(vertex(1).y, 70.0f);
+    EXPECT_EQ(vertex(1).z, -1.0f);
+}
+
+// What the editor needs to mark a problem: the line of a runtime stop and of the calls
+// above it, and where a compile error's token starts.
+TEST_F(RunnerTest, TheLastRunSaysWhereItFailed) {
+    EXPECT_EQ(run("int f(int z) {\n"
+                  "  return 5 / z;\n"
+                  "}\n"
+                  "void main() { int r;\n"
                   "  r = vertexRangeAlloc(1);\n"
-                  "  z = 5 / z;\n"
+                  "  r = f(0);\n"
                   "  r = vertexRangeAlloc(1);\n"
-                  "}\n"),
+                  "}\n",
+                  RUN_STOPPED),
+              "script stopped: division by zero at line 2 (called from line 6)\n"
               "created 1 vtxs, 0 tris\n"
               "min range: 0.000000 0.000000 0.000000\n"
               "max range: 0.000000 0.000000 0.000000\n");
+    const ScriptRunReport& stopped = scriptLastRun();
+    EXPECT_EQ(stopped.message, "division by zero");
+    EXPECT_EQ(stopped.line, 2);
+    EXPECT_EQ(stopped.callLines, std::vector<int32_t>{6});
+
+    // The console keeps the reader's place (line 5, past the look-ahead); the report has
+    // the offending expression's own start.
+    run("void main() {\n  int i;\n  i = 1.5;\n\n  i = 2;\n}\n", RUN_COMPILE_ERROR);
+    const ScriptRunReport& failed = scriptLastRun();
+    EXPECT_EQ(failed.message, "stmt: expr type 4 / float should be 3 / int");
+    EXPECT_EQ(failed.line, 3);
+    EXPECT_EQ(failed.column, 7);
+
+    const int runs = scriptRunCount();
+    run("void main() { }");
+    EXPECT_EQ(scriptRunCount(), runs + 1);
+    EXPECT_EQ(scriptLastRun().result, RUN_DONE);
+    EXPECT_EQ(scriptLastRun().line, 0);
 }
 
 TEST_F(RunnerTest, TextureNameLastsOneRun) {

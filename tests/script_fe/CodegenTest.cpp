@@ -170,6 +170,67 @@ const ShapeCase kShapes[] = {
 INSTANTIATE_TEST_SUITE_P(Compiler, CodeShape, testing::ValuesIn(kShapes),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// An else-if chain is compiled in a loop, but to the very code of the nested form.
+TEST(CodeShapeProgram, ElseIfChainIsTheNestedForm) {
+    const Compiled chain = compileSource("void main() { int a = 2; int b;\n"
+                                         "  if (a == 0) b = 1; else if (a == 1) b = 2;\n"
+                                         "  else if (a == 2) { b = 3; } else b = 4; }");
+    const Compiled nested = compileSource("void main() { int a = 2; int b;\n"
+                                          "  if (a == 0) b = 1; else { if (a == 1) b = 2;\n"
+                                          "  else { if (a == 2) { b = 3; } else b = 4; } } }");
+    ASSERT_TRUE(chain.ok) << chain.error;
+    ASSERT_TRUE(nested.ok) << nested.error;
+    EXPECT_EQ(functionCode(*chain.program, "main"), functionCode(*nested.program, "main"));
+}
+
+// After "else", "if" is a keyword only where a statement would take it for one: here the
+// then-part declared a variable called "if", so "else if = 2;" assigns it.
+TEST(CodeShapeProgram, ElseFollowedByAVariableNamedIf) {
+    const Compiled c = compileSource("void main() { if (true) int if = 1; else if = 2; }");
+    const Compiled braced = compileSource("void main() { if (true) int if = 1; else { if = 2; } }");
+    ASSERT_TRUE(c.ok) << c.error;
+    EXPECT_EQ(functionCode(*c.program, "main"), functionCode(*braced.program, "main"));
+}
+
+// The line table: every word carries the line of the last token read before it was
+// emitted. A call is placed on the line of the callee's name, wherever its arguments
+// end, and a for loop's step keeps its own lines after it is moved behind the body.
+TEST(CodeShapeProgram, EveryWordHasItsLine) {
+    const Compiled c = compileSource("int f(int z) {\n"       // 1
+                                     "  return 5 /\n"         // 2
+                                     "    z;\n"               // 3
+                                     "}\n"                    // 4
+                                     "void main() { int i;\n" // 5
+                                     "  i = f(\n"             // 6
+                                     "    1);\n"              // 7
+                                     "  for (i = 0; i < 2;\n" // 8
+                                     "       i = i + 1;) {\n" // 9
+                                     "    i = i; }\n"         // 10
+                                     "}\n");                  // 11
+    ASSERT_TRUE(c.ok) << c.error;
+    const CodeBlock& code = c.program->code;
+    std::vector<std::string> lines;
+    for (int32_t i = 0; i < code.size();) {
+        const int32_t op = code.word(i);
+        lines.push_back(std::string(kOpcodeInfo[op].name) + " " + std::to_string(code.lineOf(i)));
+        for (int k = 1; k <= kOpcodeInfo[op].operands; ++k)
+            EXPECT_EQ(code.lineOf(i + k), code.lineOf(i)) << "operand of word " << i;
+        i += 1 + kOpcodeInfo[op].operands;
+    }
+    const std::vector<std::string> expected = {
+        "PUSH_CONST 2", "PUSH_REL 3",   "DIV_I 3",      "POP_REL 3",    "RET 3",
+        "RET 4", // f
+        "ADD_SP 6",     "PUSH_CONST 7", "PUSH_CONST 6", "CALL 6",       "ADD_SP 6",
+        "POP_REL 7", // i = f(1)
+        "PUSH_CONST 8", "POP_REL 8",    "PUSH_REL 8",   "PUSH_CONST 8", "OP_L_I 8",
+        "JUMP_ZERO 8",                // for (i = 0; i < 2;
+        "PUSH_REL 10",  "POP_REL 10", // the body
+        "PUSH_REL 9",   "PUSH_CONST 9", "ADD_I 9",      "POP_REL 9",    "JUMP 10",  "RET 11"};
+    EXPECT_EQ(lines, expected);
+    EXPECT_EQ(code.lineOf(-1), 0);
+    EXPECT_EQ(code.lineOf(code.size()), 0);
+}
+
 TEST(CodeShapeProgram, FunctionsAndGlobalsAreRecorded) {
     const Compiled c = compileSource("int a;\nvoid f() { }\nfloat b;\nint g(int x) { int y; }");
     ASSERT_TRUE(c.ok) << c.error;

@@ -315,16 +315,17 @@ TEST_P(CompilerDeepNesting, IsAnErrorNotACrash) {
     EXPECT_NE(c.error.find(d.message), std::string::npos) << c.error;
 }
 
+// Expressions, statements and types each have their own limit, so the message names
+// what is nested, whatever else the nesting passes through.
 const DeepCase kDeepCases[] = {
-    {"parentheses", "a = ", "(", "a", ")", ";", "expression nested too deeply"},
-    {"negations", "a = ", "-(", "a", ")", ";", "expression nested too deeply"},
-    {"call_arguments", "a = ", "id(", "a", ")", ";", "expression nested too deeply"},
-    {"unclosed_parentheses", "a = ", "(", "", "", "", "expression nested too deeply"},
+    {"parentheses", "a = ", "(", "a", ")", ";", "expressions nested too deeply"},
+    {"negations", "a = ", "-(", "a", ")", ";", "expressions nested too deeply"},
+    {"call_arguments", "a = ", "id(", "a", ")", ";", "expressions nested too deeply"},
+    {"unclosed_parentheses", "a = ", "(", "", "", "", "expressions nested too deeply"},
     {"braces", "", "{", "a = 1;", "}", "", "statements nested too deeply"},
     {"unclosed_braces", "", "{", "", "", "", "statements nested too deeply"},
-    // Each level also opens a condition, so either limit may be the one that trips.
-    {"if_chain", "", "if (true) ", "a = 1;", "", "", "nested too deeply"},
-    {"while_chain", "", "while (false) ", "a = 1;", "", "", "nested too deeply"},
+    {"if_chain", "", "if (true) ", "a = 1;", "", "", "statements nested too deeply"},
+    {"while_chain", "", "while (false) ", "a = 1;", "", "", "statements nested too deeply"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Compiler, CompilerDeepNesting, testing::ValuesIn(kDeepCases),
@@ -336,7 +337,23 @@ TEST(CompilerDeepNestingTypes, FunctionTypesNestTooDeeply) {
         source += "int(";
     const Compiled c = compileSource(source);
     EXPECT_FALSE(c.ok);
-    EXPECT_NE(c.error.find("type nested too deeply"), std::string::npos) << c.error;
+    EXPECT_NE(c.error.find("types nested too deeply"), std::string::npos) << c.error;
+}
+
+// The limit is 256 levels of each kind: 300 parentheses are refused, with the limit
+// named, while 250 inside 250 nested blocks are fine.
+TEST(CompilerDeepNestingTypes, TheLimitIsPerKind) {
+    auto nested = [](int parentheses, int blocks) {
+        std::string expr = std::string(parentheses, '(') + "1" + std::string(parentheses, ')');
+        return "void main() { int a; " + std::string(blocks, '{') + "a = " + expr + ";" +
+               std::string(blocks, '}') + " }";
+    };
+    const Compiled refused = compileSource(nested(300, 0));
+    EXPECT_NE(refused.error.find("expressions nested too deeply, at most 256 levels"),
+              std::string::npos)
+        << refused.error;
+    const Compiled fine = compileSource(nested(250, 250));
+    EXPECT_TRUE(fine.ok) << fine.error;
 }
 
 TEST(CompilerDeepNestingTypes, ModerateNestingStillCompiles) {

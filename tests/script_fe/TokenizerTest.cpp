@@ -50,9 +50,41 @@ const TokenCase kTokenCases[] = {
     {"field_access_is_a_dot_number",
      "a.b",
      {{TOKEN_NAME, "a"}, {TOKEN_CONST_FLOAT, "."}, {TOKEN_NAME, "b"}}},
-    {"dot_f_swallows_the_f",
-     "p.flag",
-     {{TOKEN_NAME, "p"}, {TOKEN_CONST_FLOAT, ".f"}, {TOKEN_NAME, "lag"}}},
+    {"selection_dot_before_names_starting_with_f",
+     "p.flag p.f p.f1 q._x",
+     {{TOKEN_NAME, "p"},
+      {TOKEN_CONST_FLOAT, "."},
+      {TOKEN_NAME, "flag"},
+      {TOKEN_NAME, "p"},
+      {TOKEN_CONST_FLOAT, "."},
+      {TOKEN_NAME, "f"},
+      {TOKEN_NAME, "p"},
+      {TOKEN_CONST_FLOAT, "."},
+      {TOKEN_NAME, "f1"},
+      {TOKEN_NAME, "q"},
+      {TOKEN_CONST_FLOAT, "."},
+      {TOKEN_NAME, "_x"}}},
+    {"selection_dot_after_a_closing_parenthesis",
+     "(a).f",
+     {{TOKEN_PAR_OPEN, "("},
+      {TOKEN_NAME, "a"},
+      {TOKEN_PAR_CLOSE, ")"},
+      {TOKEN_CONST_FLOAT, "."},
+      {TOKEN_NAME, "f"}}},
+    // Anywhere else a dot still starts a number, ".f" included.
+    {"dot_f_is_a_number_elsewhere",
+     "p .flag x=.f return.5 p.5 1.f",
+     {{TOKEN_NAME, "p"},
+      {TOKEN_CONST_FLOAT, ".f"},
+      {TOKEN_NAME, "lag"},
+      {TOKEN_NAME, "x"},
+      {TOKEN_ASSIGN, "="},
+      {TOKEN_CONST_FLOAT, ".f"},
+      {TOKEN_NAME, "return"},
+      {TOKEN_CONST_FLOAT, ".5"},
+      {TOKEN_NAME, "p"},
+      {TOKEN_CONST_FLOAT, ".5"},
+      {TOKEN_CONST_FLOAT, "1.f"}}},
     {"numbers",
      "1.2.3 5. .5 3f 12abc 42 7.5f",
      {{TOKEN_CONST_FLOAT, "1.2.3"},
@@ -212,6 +244,24 @@ TEST(Tokenizer, ReaderStandsPastTheLookaheadToken) {
     EXPECT_EQ(cut.kind(0), TOKEN_CONST_STRING);
     EXPECT_STREQ(cut.text(0), "a");
     EXPECT_EQ(cut.column(), 6);
+}
+
+TEST(Tokenizer, TokensKnowWhereTheyStart) {
+    // Each token's own first character, columns from 1, wherever the reader stands;
+    // comments and blank lines are skipped; the end lies just past the last character.
+    const char text[] = "ab  cd\n\n\t/* x\n */ e.f;";
+    LexemeParser lexer(text, sizeof text - 1);
+    const struct {
+        const char* text;
+        int32_t line, column;
+    } expected[] = {{"ab", 1, 1}, {"cd", 1, 5}, {"e", 4, 5}, {".", 4, 6},
+                    {"f", 4, 7},  {";", 4, 8},  {"", 4, 9}};
+    for (const auto& e : expected) {
+        EXPECT_STREQ(lexer.text(0), e.text);
+        EXPECT_EQ(lexer.tokenLine(0), e.line) << e.text;
+        EXPECT_EQ(lexer.tokenColumn(0), e.column) << e.text;
+        lexer.advance();
+    }
 }
 
 TEST(Tokenizer, KindNames) {

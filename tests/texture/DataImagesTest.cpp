@@ -25,7 +25,24 @@ INSTANTIATE_TEST_SUITE_P(Files, DataImages,
                          ::testing::Values(DataImage{"font.bmp", 256, 256, 3},
                                            DataImage{"ConsoleData/Font.bmp", 256, 256, 3},
                                            DataImage{"bark.tga", 256, 256, 3},
-                                           DataImage{"leaf.tga", 128, 128, 4}));
+                                           DataImage{"leaf.tga", 128, 128, 4},
+                                           DataImage{"tree.tga", 512, 256, 3}));
+
+// The tree's atlas as the tree script maps it: bark on the left, the leaf on the right with
+// its stalk at v = 0, the picture's first row (the stalk's own colour), and its tip near v = 1.
+TEST(DataImages, TreeAtlasHasTheLeafWhereTheScriptLooks) {
+    Texture texture;
+    PixelBlock pixels = texture.LoadTGA(FW_SOURCE_DIR "/data/tree.tga", false);
+    ASSERT_TRUE(pixels);
+    auto at = [&](int x, int y) {
+        const unsigned char* p = pixels.get() + (size_t(y) * 512 + x) * 3;
+        return std::vector<int>{p[0], p[1], p[2]};
+    };
+    EXPECT_EQ(at(384, 10), (std::vector<int>{96, 120, 50})); // the stalk, below the blade
+    const std::vector<int> nearTip = at(384, 240), barkSide = at(100, 100);
+    EXPECT_GT(nearTip[1], nearTip[0] + 40) << "green on the leaf's side";
+    EXPECT_LT(barkSide[1], barkSide[0]) << "brown on the bark's side";
+}
 
 // Whether any pixel of the 16 x 16 cell at grid column col and grid row row is lit.
 bool cellHasInk(const unsigned char* pixels, int col, int row) {
