@@ -5,6 +5,7 @@
 #include "engine/Console.h"
 #include "foundation/Display.h"
 #include "foundation/Foundation.h"
+#include "modeller/ScriptRunner.h"
 #include "modeller/ScriptText.h"
 
 namespace {
@@ -29,6 +30,8 @@ public:
     }
 
     EditorView* view() const { return view_; }
+    // Runs counted so far; the frame after a run sees the count move.
+    int runsSeen = 0;
     const std::string& file() const { return watch_.path(); }
     FileWatch& watch() { return watch_; }
 
@@ -85,6 +88,7 @@ ScriptEditor gEditor;
 
 bool scriptWndCreate() {
     if (gEditor.view()) return true;
+    gEditor.runsSeen = scriptRunCount();
     if (!gEditor.create()) {
         conPrintf("failed to create the window\n");
         return false;
@@ -128,6 +132,16 @@ void scriptWndMarkError(int line, int column) {
     if (!gEditor.view() || line < 1) return;
     gEditor.view()->goTo(line, column < 1 ? 1 : column, false);
     gEditor.view()->markLine(line);
+}
+
+void scriptWndFrame() {
+    if (!gEditor.view() || scriptRunCount() == gEditor.runsSeen) return;
+    gEditor.runsSeen = scriptRunCount();
+    const ScriptRunReport& run = scriptLastRun();
+    if ((run.result == RUN_COMPILE_ERROR || run.result == RUN_STOPPED) && run.line > 0)
+        scriptWndMarkError(run.line, run.column);
+    else
+        gEditor.view()->markLine(0);
 }
 
 int scriptWndMarkedLine() {

@@ -34,6 +34,10 @@ void scriptWndSelectLine(int line);
 // Puts the cursor at an error's line and column and marks the line, until the next edit
 // or run. Column 0 stands for the line's start.
 void scriptWndMarkError(int line, int column);
+// Once a frame: after a run that failed to compile or was stopped, marks the place of the
+// failure (the offending token's start, or the line the run stopped at); after any other
+// run, takes the mark away.
+void scriptWndFrame();
 // The marked line, 0 when none.
 int scriptWndMarkedLine();
 

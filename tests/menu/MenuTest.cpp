@@ -270,4 +270,34 @@ TEST_F(MenuTest, UnsavedEditsAreNeverReplacedAndTheConsoleSaysSoOnce) {
     EXPECT_EQ(text(), "my edits");
 }
 
+TEST_F(MenuTest, AFailedRunMarksItsPlaceUntilTheNextEditOrRun) {
+    // The compile error is at the offending token, "x" of line 3.
+    scriptWndSetText("void main() {\r\n"
+                     "    int a;\r\n"
+                     "    a = x;\r\n"
+                     "}\r\n");
+    command(ID_FILE_RUN);
+    frame();
+    EXPECT_EQ(nullEditor().markedLine, 3);
+    EXPECT_EQ(nullEditor().cursorLine, 3);
+    EXPECT_EQ(nullEditor().cursorColumn, 9);
+    nullEditorType("void main() { }");
+    EXPECT_EQ(nullEditor().markedLine, 0);
+    // A runtime stop marks the line it stopped at.
+    scriptWndSetText("void main() {\n    int a; a = 0;\n    a = 1 / a;\n}\n");
+    command(ID_FILE_RUN);
+    frame();
+    EXPECT_EQ(nullEditor().markedLine, 3);
+    EXPECT_EQ(nullEditor().cursorColumn, 1);
+    // Any run counts, whatever started it: a good one takes the mark away.
+    scriptWndSetText(kThreeVertices);
+    EXPECT_EQ(nullEditor().markedLine, 0);
+    command(ID_FILE_RUN);
+    frame();
+    scriptWndMarkError(2, 1);
+    run("run");
+    frame();
+    EXPECT_EQ(nullEditor().markedLine, 0);
+}
+
 } // namespace
