@@ -124,7 +124,9 @@ public:
     void setText(const char* text) override { editor_->load(text); }
     void show(int mode) override;
     void loaded(const char*) override {}
-    void setTitle(const std::string& title) override { copy_label(title.c_str()); }
+    void setTitle(const std::string& title) override {
+        if (!label() || title != label()) copy_label(title.c_str());
+    }
     bool visible() const override {
         return const_cast<EditorWindow*>(this)->shown() && Fl_Double_Window::visible();
     }

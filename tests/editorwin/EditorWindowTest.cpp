@@ -199,7 +199,7 @@ TEST_F(EditorWindowTest, HighlightingFollowsEveryEditUndoAndRedo) {
     EXPECT_TRUE(stylesMatch());
 }
 
-TEST_F(EditorWindowTest, FindBarFindsAndWrapsAround) {
+TEST_F(EditorWindowTest, FindBarFindsAndWrapsAroundAndALineCanBeSelected) {
     editor("click 1 key ctrl+End ctrl+f");
     editor("type vertexRange");
     editor("key Return");
@@ -207,6 +207,11 @@ TEST_F(EditorWindowTest, FindBarFindsAndWrapsAround) {
     editor("key Escape");
     frames(3);
     EXPECT_EQ(scriptWndCursorLine(), 3);
+    EXPECT_TRUE(scriptWndHasFocus());
+    scriptWndSelectLine(2);
+    EXPECT_EQ(scriptWndCursorLine(), 2);
+    mainWindow("click 1");
+    ASSERT_TRUE(runUntil([] { return !scriptWndHasFocus(); }));
 }
 
 TEST_F(EditorWindowTest, AFailedRunIsMarkedInTheMargin) {
