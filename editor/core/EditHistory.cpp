@@ -1,5 +1,7 @@
 #include "editor/core/EditHistory.h"
 
+#include <utility>
+
 namespace {
 
 // Steps kept for undo; the oldest go first.
@@ -18,12 +20,28 @@ bool isSingleChar(const std::string& s) {
 void EditHistory::record(int position, const std::string& removed, const std::string& inserted) {
     if (removed.empty() && inserted.empty()) return;
     redo_.clear();
-    if (!join(position, removed, inserted)) {
-        if (undo_.size() == kMaxSteps) undo_.erase(undo_.begin());
-        undo_.push_back({position, removed, inserted});
-    }
+    if (!join(position, removed, inserted)) push({position, removed, inserted});
     // A step ends at a line break or at any change larger than one character.
     joinable_ = isSingleChar(inserted) || (inserted.empty() && isSingleChar(removed));
+}
+
+void EditHistory::recordWhole(const std::string& before, const std::string& after) {
+    redo_.clear();
+    push({0, before, after, true});
+    joinable_ = false;
+}
+
+void EditHistory::push(TextEdit step) {
+    undo_.push_back(std::move(step));
+    size_t bytes = 0;
+    for (const TextEdit& e : undo_)
+        bytes += e.removed.size() + e.inserted.size();
+    size_t drop = 0;
+    while (undo_.size() - drop > 1 && (undo_.size() - drop > kMaxSteps || bytes > maxBytes_)) {
+        bytes -= undo_[drop].removed.size() + undo_[drop].inserted.size();
+        ++drop;
+    }
+    undo_.erase(undo_.begin(), undo_.begin() + static_cast<long>(drop));
 }
 
 bool EditHistory::join(int position, const std::string& removed, const std::string& inserted) {
@@ -46,12 +64,6 @@ bool EditHistory::join(int position, const std::string& removed, const std::stri
         }
     }
     return false;
-}
-
-void EditHistory::clear() {
-    undo_.clear();
-    redo_.clear();
-    joinable_ = false;
 }
 
 bool EditHistory::undo(TextEdit* step) {

@@ -210,11 +210,11 @@ std::string ScriptTextEditor::storeText() const {
 }
 
 void ScriptTextEditor::load(const char* text) {
+    if (!replaying_) history_.recordWhole(storeText(), text);
     const std::string view = endings_.load(text);
     loading_ = true;
     text_->text(view.c_str());
     loading_ = false;
-    history_.clear();
     insert_position(0);
     show_insert_position();
 }
@@ -335,6 +335,12 @@ void ScriptTextEditor::undoOrRedo(bool undo) {
         return;
     }
     if (undo) std::swap(step.removed, step.inserted);
+    if (step.whole) {
+        replaying_ = true;
+        load(step.inserted.c_str());
+        replaying_ = false;
+        return;
+    }
     replaceRange(step.position, step.removed, step.inserted);
 }
 

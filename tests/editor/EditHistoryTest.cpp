@@ -9,7 +9,7 @@ namespace {
 // A text with its history, edited as an editor would.
 struct Doc {
     std::string text;
-    EditHistory history;
+    EditHistory history{800};
 
     void change(int position, size_t remove, const std::string& insert) {
         const std::string removed = text.substr(static_cast<size_t>(position), remove);
@@ -20,15 +20,26 @@ struct Doc {
         for (char c : keys)
             change(position++, 0, std::string(1, c));
     }
+    void replaceAll(const std::string& with) {
+        history.recordWhole(text, with);
+        text = with;
+    }
     bool undo() {
         TextEdit s;
         if (!history.undo(&s)) return false;
-        text.replace(static_cast<size_t>(s.position), s.inserted.size(), s.removed);
+        if (s.whole)
+            text = s.removed;
+        else
+            text.replace(static_cast<size_t>(s.position), s.inserted.size(), s.removed);
         return true;
     }
     bool redo() {
         TextEdit s;
         if (!history.redo(&s)) return false;
+        if (s.whole) {
+            text = s.inserted;
+            return true;
+        }
         text.replace(static_cast<size_t>(s.position), s.removed.size(), s.inserted);
         return true;
     }
@@ -89,6 +100,30 @@ TEST(EditHistoryTest, TypingOverASelectionUndoesAsOne) {
     EXPECT_EQ(d.text, "hello there");
     ASSERT_TRUE(d.undo());
     EXPECT_EQ(d.text, "hello world");
+}
+
+TEST(EditHistoryTest, ReplacingTheWholeTextCanBeTakenBack) {
+    Doc d;
+    d.type(0, "mine");
+    d.replaceAll(""); // File > New
+    d.type(0, "x");
+    ASSERT_TRUE(d.undo());
+    ASSERT_TRUE(d.undo());
+    EXPECT_EQ(d.text, "mine");
+    ASSERT_TRUE(d.redo());
+    EXPECT_EQ(d.text, "");
+}
+
+TEST(EditHistoryTest, TheOldestStepsGoWhenTheHistoryGrowsLarge) {
+    Doc d;
+    const std::string big(300, 'a');
+    d.replaceAll(big);
+    d.replaceAll("b");
+    d.replaceAll(big); // 902 bytes of text in three steps: the first one goes
+    ASSERT_TRUE(d.undo());
+    ASSERT_TRUE(d.undo());
+    EXPECT_EQ(d.text, big);
+    EXPECT_FALSE(d.undo());
 }
 
 } // namespace

@@ -133,6 +133,15 @@ TEST_F(EditorWindowTest, TypingThenF5InTheEditorChangesTheMesh) {
     EXPECT_NE(capture.take().find("created 7 vtxs, 0 tris\n"), std::string::npos);
 }
 
+TEST_F(EditorWindowTest, AnUnwantedNewOrLoadCanBeUndone) {
+    editor("click 1 key ctrl+n");
+    ASSERT_TRUE(runUntil([] { return text().empty(); }));
+    EXPECT_EQ(gMesh.vertexCount, 0);
+    editor("key ctrl+z");
+    ASSERT_TRUE(runUntil([] { return text() == kStartScript; }));
+    EXPECT_TRUE(runUntil([] { return title() == "Script - tree.script"; }));
+}
+
 TEST_F(EditorWindowTest, MenuKeysInTheMainWindowGoToTheMenuNotTheCamera) {
     conExecute("CamPos 0 0 0");
     scriptWndSetText("void main() { vertexRangeAlloc(5); }");
