@@ -66,6 +66,8 @@ bool appInit() {
 }
 
 void appFrame() {
+    scriptMenuFrame();
+    scriptWndFrame();
     glClearColor(bgcolor[0], bgcolor[1], bgcolor[2], bgcolor[3]);
     // Set under the view matrix of this frame, so the light stays put in the world.
     glLightfv(GL_LIGHT0, GL_POSITION, lightpos);

@@ -111,6 +111,7 @@ bool scriptFileRead(const char* path, std::unique_ptr<char[]>* text, int32_t* te
     *text = std::move(buffer);
     *textSize = static_cast<int32_t>(size);
     gLoadError = 0;
+    if (gView) gView->loaded(path);
     return true;
 }
 

@@ -15,6 +15,8 @@ public:
     virtual void setText(const char* text) = 0;
     // 1 shows the editor, 0 hides it, anything else toggles.
     virtual void show(int mode) = 0;
+    // The text now shown came from this file (loadScript succeeded).
+    virtual void loaded(const char* /*path*/) {}
 };
 
 // The text every store and every new editor starts with.
