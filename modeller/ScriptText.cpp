@@ -111,7 +111,6 @@ bool scriptFileRead(const char* path, std::unique_ptr<char[]>* text, int32_t* te
     *text = std::move(buffer);
     *textSize = static_cast<int32_t>(size);
     gLoadError = 0;
-    if (gView) gView->loaded(path);
     return true;
 }
 
@@ -123,6 +122,7 @@ bool loadScript(const char* path) {
     if (size == 0) return loadFailed("loadScript - fread failed\n", ENODATA);
     scriptWndSetText(text.get());
     gPath = path;
+    if (gView) gView->loaded(path);
     return true;
 }
 
