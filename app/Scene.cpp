@@ -33,6 +33,8 @@ bool appInit() {
 }
 
 void appFrame() {
+    scriptMenuFrame();
+    scriptWndFrame();
     glClearColor(bgcolor[0], bgcolor[1], bgcolor[2], bgcolor[3]);
     sceneDraw(gMesh, lightpos, {useTexture != 0, meshTexture().texName, useBlend != 0});
 }

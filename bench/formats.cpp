@@ -1,10 +1,12 @@
 // Export speed of the interchange formats: the full store (65,536 vertices, 65,536
 // triangles) written as .glb and as binary .stl, each as a ratio to our OBJ export timed
 // alternately in the same run. Each contender makes its files complete on disk: the
-// formats module's work (the mesh prepared, assimp's exporter, in memory) plus the write.
+// formats module's work (the mesh prepared, assimp's exporter, in memory) plus the atomic,
+// synced write.
 #include "FullStore.h"
 #include "Timing.h"
 
+#include "engine/AtomicFile.h"
 #include "engine/Console.h"
 #include "modeller/ObjExport.h"
 #include "modeller/formats/ExportMesh.h"
@@ -13,6 +15,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,6 +23,8 @@
 
 namespace {
 
+// As fernwick-cli writes an output: every file through the atomic writer, durable on disk
+// before it replaces the old one, as meshExportObj's files are.
 bool writeEncoded(MeshFormat format, const std::string& path) {
     std::vector<EncodedFile> files;
     std::string error;
@@ -27,13 +32,15 @@ bool writeEncoded(MeshFormat format, const std::string& path) {
         std::fprintf(stderr, "%s: %s\n", path.c_str(), error.c_str());
         return false;
     }
+    std::vector<std::unique_ptr<AtomicFile>> writers;
+    std::vector<AtomicFile*> all;
     for (const EncodedFile& f : files) {
-        FILE* out = std::fopen(f.path.c_str(), "wb");
-        if (!out) return false;
-        std::fwrite(f.bytes.data(), 1, f.bytes.size(), out);
-        std::fclose(out);
+        writers.push_back(std::make_unique<AtomicFile>());
+        all.push_back(writers.back().get());
+        if (!all.back()->open(f.path) || !all.back()->write(f.bytes.data(), f.bytes.size()))
+            return false;
     }
-    return true;
+    return atomicCommitAll(all);
 }
 
 long fileSize(const std::string& path) {

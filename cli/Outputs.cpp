@@ -2,6 +2,7 @@
 
 #include "cli/module/FormatsModule.h"
 #include "engine/AtomicFile.h"
+#include "engine/Console.h"
 #include "engine/Texture.h"
 #include "modeller/ObjExport.h"
 #include "modeller/ScriptRunner.h"
@@ -21,14 +22,19 @@ const char kKnownExtensions[] = ".obj, .glb, .gltf, .stl, .ply, .png";
 
 namespace {
 
+// A failure is reported on the console as meshExportObj's are, under the writer's name.
 const struct {
     const char* extension;
     OutputFormat format;
     FwFormat moduleFormat;
+    const char* writer;
 } kFormats[] = {
-    {"obj", OUTPUT_OBJ, FwFormat(0)},      {"glb", OUTPUT_GLB, FW_FORMAT_GLB},
-    {"gltf", OUTPUT_GLTF, FW_FORMAT_GLTF}, {"stl", OUTPUT_STL, FW_FORMAT_STL},
-    {"ply", OUTPUT_PLY, FW_FORMAT_PLY},    {"png", OUTPUT_PNG, FW_FORMAT_PNG},
+    {"obj", OUTPUT_OBJ, FwFormat(0), "meshExportObj"},
+    {"glb", OUTPUT_GLB, FW_FORMAT_GLB, "meshExportGlb"},
+    {"gltf", OUTPUT_GLTF, FW_FORMAT_GLTF, "meshExportGltf"},
+    {"stl", OUTPUT_STL, FW_FORMAT_STL, "meshExportStl"},
+    {"ply", OUTPUT_PLY, FW_FORMAT_PLY, "meshExportPly"},
+    {"png", OUTPUT_PNG, FW_FORMAT_PNG, "meshRenderPng"},
 };
 
 const FwFormatsModule* gModule = nullptr;
@@ -90,30 +96,25 @@ int collect(void* context, const char* path, const unsigned char* bytes, size_t 
 
 // All files of one output land together or not at all, each through a temporary file, so
 // that a reader (a viewer that reloads) never sees half of one, and a failure keeps the
-// last good output whole.
-bool writeFiles(const OutputFiles& files) {
+// last good output whole. A failure is counted with the exports' failures, which
+// fernwick-cli reports on standard error.
+bool writeFiles(const char* writer, const OutputFiles& files) {
     std::vector<std::unique_ptr<AtomicFile>> writers;
     std::vector<AtomicFile*> all;
     for (const auto& [path, bytes] : files) {
         writers.push_back(std::make_unique<AtomicFile>());
         AtomicFile& file = *writers.back();
         all.push_back(&file);
-        if (!file.open(path) || !file.write(bytes.data(), bytes.size())) {
-            std::fprintf(stderr, "fernwick-cli: cannot write %s: %s\n", file.error().path.c_str(),
-                         file.error().reason());
-            return false;
-        }
+        if (!file.open(path) || !file.write(bytes.data(), bytes.size()))
+            return meshExportFailed(writer, file.error());
     }
     FileWriteError error;
-    if (!atomicCommitAll(all, &error)) {
-        std::fprintf(stderr, "fernwick-cli: cannot write %s: %s\n", error.path.c_str(),
-                     error.reason());
-        return false;
-    }
+    if (!atomicCommitAll(all, &error)) return meshExportFailed(writer, error);
     return true;
 }
 
-bool writeThroughModule(FwFormat format, const std::string& name, const RenderSize& size) {
+bool writeThroughModule(FwFormat format, const char* writer, const std::string& name,
+                        const RenderSize& size) {
     const FwFormatsModule* module = loadModule();
     if (!module) return false;
     TextureImage texture;
@@ -132,11 +133,13 @@ bool writeThroughModule(FwFormat format, const std::string& name, const RenderSi
     request.height = size.height;
     OutputFiles files;
     char error[512] = "";
+    // Nothing was written: the reason is the module's, not the file system's.
     if (module->encode(&request, collect, &files, error, sizeof error) != 0) {
-        std::fprintf(stderr, "fernwick-cli: cannot write %s: %s\n", name.c_str(), error);
+        conPrintf("%s - couldn't write %s: %s\n", writer, name.c_str(), error);
+        std::fprintf(stderr, "fernwick-cli: %s: %s\n", name.c_str(), error);
         return false;
     }
-    return writeFiles(files);
+    return writeFiles(writer, files);
 }
 
 // Where the extension's dot stands in name, or npos when its last part has none. A leading
@@ -180,17 +183,10 @@ bool outputWrite(const std::string& name, const RenderSize& size) {
     outputFormatOf(name, &format);
     if (format != OUTPUT_OBJ) {
         for (const auto& f : kFormats)
-            if (f.format == format) return writeThroughModule(f.moduleFormat, name, size);
+            if (f.format == format) return writeThroughModule(f.moduleFormat, f.writer, name, size);
     }
     // NAME.obj names the same pair of files as NAME.
-    const std::string base = name.substr(0, extensionDot(name));
-    // savemesh says nothing when the file cannot be made; a shell user is told on standard
-    // error, away from the console's output.
-    if (!meshExportObj(base.c_str())) {
-        std::fprintf(stderr, "fernwick-cli: cannot write %s.obj\n", base.c_str());
-        return false;
-    }
-    return true;
+    return meshExportObj(name.substr(0, extensionDot(name)).c_str());
 }
 
 void outputsShutdown() {

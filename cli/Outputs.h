@@ -26,8 +26,10 @@ struct RenderSize {
     int height = 600;
 };
 
-// Writes the current mesh to name; every failure is reported on standard error. False when
-// the output was not written.
+// Writes the current mesh to name. False when the output was not written; the old files are
+// then as they were, and the console says why. A file that could not be written is counted
+// with meshExportFailures(), for the caller to report; a mesh the module could not encode is
+// reported on standard error here.
 bool outputWrite(const std::string& name, const RenderSize& size);
 
 // Lets the formats module release what it holds; before exit.

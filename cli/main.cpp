@@ -5,18 +5,22 @@
 #include "cli/Defines.h"
 #include "cli/Options.h"
 #include "cli/Outputs.h"
+#include "cli/TerminalEscape.h"
 #include "cli/Watch.h"
 #include "engine/Console.h"
 #include "engine/Cvar.h"
+#include "engine/RegularFile.h"
 #include "math/Math3D.h"
+#include "modeller/ObjExport.h"
 #include "modeller/ScriptRunner.h"
 #include "modeller/ScriptText.h"
 #include "script/CodeProgram.h"
 
 #include <algorithm>
-#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -65,27 +69,17 @@ void reportRun(const ScriptRunReport& run, const std::string& file) {
 // Compiles a script file without running it and prints what the compiler made of it.
 // False when the file cannot be read or does not compile.
 bool dumpScript(const std::string& path) {
-    // An empty file is a valid (empty) script; a file that opens but cannot be read, such
-    // as a directory, is not.
-    std::string contents;
-    FILE* file = std::fopen(path.c_str(), "rb");
-    bool readable = file != nullptr;
-    int reason = errno;
-    if (file) {
-        char block[65536];
-        for (size_t n; (n = std::fread(block, 1, sizeof block, file)) > 0;)
-            contents.append(block, n);
-        reason = errno;
-        readable = !std::ferror(file);
-        std::fclose(file);
-    }
-    if (!readable) {
-        conPrintf("fernwick-cli: cannot read %s\n", path.c_str());
-        std::fprintf(stderr, "fernwick-cli: %s: %s\n", path.c_str(), std::strerror(reason));
+    // Read as a SCRIPT argument is, with the same refusals; an empty file is a valid (empty)
+    // script here.
+    std::unique_ptr<char[]> contents;
+    int32_t size = 0;
+    if (!scriptFileRead(path.c_str(), &contents, &size)) {
+        std::fprintf(stderr, "fernwick-cli: %s: %s\n", path.c_str(),
+                     fileErrorText(loadScriptError()));
         return false;
     }
     // The text ends at its first zero byte, as it does when the script is loaded.
-    const std::string text = contents.c_str();
+    const std::string text = contents.get();
     CodeProgram program;
     ScriptRunReport report;
     const bool compiled =
@@ -109,6 +103,7 @@ struct Session {
 // run, as at the console, 2 when the command must end here with a usage error.
 int perform(const Action& action, Session& session) {
     const int runsBefore = scriptRunCount();
+    const int exportFailuresBefore = meshExportFailures();
     int status = 0;
     switch (action.kind) {
     case EXECUTE:
@@ -123,7 +118,7 @@ int perform(const Action& action, Session& session) {
         // still runs.
         if (!loadScript(action.operand.c_str())) {
             std::fprintf(stderr, "fernwick-cli: %s: %s\n", action.operand.c_str(),
-                         std::strerror(loadScriptError()));
+                         fileErrorText(loadScriptError()));
             status = 1;
         }
         runScript();
@@ -145,7 +140,12 @@ int perform(const Action& action, Session& session) {
         optionsSize(action.operand, &session.size.width, &session.size.height);
         break;
     }
-    // A console line can start a run too (`run FILE`).
+    // A console line can start a run too (`run FILE`), or write the mesh (`savemesh`).
+    if (meshExportFailures() != exportFailuresBefore) {
+        const FileWriteError& error = meshExportLastFailure();
+        std::fprintf(stderr, "fernwick-cli: %s: %s\n", error.path.c_str(), error.reason());
+        status = 1;
+    }
     if (scriptRunCount() != runsBefore) {
         const ScriptRunReport& run = scriptLastRun();
         reportRun(run, scriptTextPath());
@@ -158,13 +158,21 @@ int perform(const Action& action, Session& session) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // What a script or a console line prints must not steer the user's terminal; usage
+    // errors repeat arguments, so standard error is covered before they are read.
+    TerminalCover terminal;
+    terminal.cover(&stderr);
     Options options;
     if (const int status = optionsParse(argc, argv, &options); status >= 0) return status;
     // Everything that prints on standard output, the compiler's trace included, goes
     // nowhere; standard error still carries the failures.
     if (options.quiet && !std::freopen("/dev/null", "w", stdout)) return 1;
+    terminal.cover(&stdout);
     if (!outputsPrepare(options.actions)) return 1;
 
+    // Ignored, a write past a file-size limit fails and is reported like any other failed
+    // write, instead of the signal ending the program halfway through an export.
+    std::signal(SIGXFSZ, SIG_IGN);
     mathInitConstants();
     conArgsInit();
     gConsole = new Console;

@@ -1,5 +1,6 @@
 #include "engine/AtomicFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <ctime>
@@ -7,6 +8,7 @@
 #include <new>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -113,9 +115,8 @@ bool readAll(int fd, std::string* out) {
     }
 }
 
-// So that the rename itself survives a crash.
-void syncFolder(const std::string& file) {
-    const std::string prefix = folderPrefix(file);
+// Syncs a folder named as folderPrefix() names it, so that a rename in it survives a crash.
+void syncFolder(const std::string& prefix) {
     const int fd = open(prefix.empty() ? "." : prefix.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
     fsync(fd);
@@ -236,7 +237,6 @@ bool AtomicFile::put(bool keepOld) {
             return fail(FileWriteError::RENAME, error);
         }
         temp_.clear();
-        syncFolder(target_);
         state_ = PUT;
         return true;
     }
@@ -274,7 +274,7 @@ void AtomicFile::undo() {
         unlink(target_.c_str());
     } else if (!backup_.empty() && rename(backup_.c_str(), target_.c_str()) == 0) {
         backup_.clear();
-        syncFolder(target_);
+        syncFolder(folderPrefix(target_));
     }
     state_ = FINISHED;
 }
@@ -336,7 +336,15 @@ bool atomicCommitAll(std::span<AtomicFile* const> files, FileWriteError* error) 
             files[j]->undo();
         return failed(files[i]);
     }
-    for (AtomicFile* file : files)
+    // The renames survive a crash once their folders are synced, each folder once.
+    std::vector<std::string> synced;
+    for (AtomicFile* file : files) {
+        const std::string folder = folderPrefix(file->target_);
+        if (!file->inPlace() && std::find(synced.begin(), synced.end(), folder) == synced.end()) {
+            syncFolder(folder);
+            synced.push_back(folder);
+        }
         file->done();
+    }
     return true;
 }

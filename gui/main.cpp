@@ -6,7 +6,12 @@
 #include "foundation/Foundation.h"
 #include "foundation/OpenGLHandler.h"
 
+#include <csignal>
+
 int main() {
+    // A save or export past a file-size limit is then a failed write that the writer reports
+    // and cleans up after, instead of a signal that ends the program halfway through.
+    std::signal(SIGXFSZ, SIG_IGN);
     // Textures load through OpenGL once the window's context exists.
     textureInstallOpenGL(&hasTextureCubeMap);
     app3dSetApplication({appInit, appFrame, appShutdown});

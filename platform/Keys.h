@@ -40,6 +40,7 @@ enum VirtualKey : int {
     VK_DECIMAL = 0x6E,
     VK_DIVIDE = 0x6F,
     VK_F1 = 0x70, // ..VK_F24 = 0x87
+    VK_F5 = 0x74,
     VK_NUMLOCK = 0x90,
     VK_SCROLL = 0x91,
     VK_LSHIFT = 0xA0,

@@ -48,15 +48,42 @@ bool platClientSize(PlatWindow* window, int* width, int* height);
 // the cursor outside the window too (negative, or beyond the view's size).
 bool platCursorPos(PlatWindow* window, int* x, int* y);
 
+// A menu item's key: a virtual-key code (platform/Keys.h) with modifier bits above it.
+inline constexpr int PLAT_KEY_SHIFT = 0x10000;
+inline constexpr int PLAT_KEY_CTRL = 0x20000;
+inline constexpr int PLAT_KEY_ALT = 0x40000;
+// A menu item with a check mark that choosing the item turns on and off.
+inline constexpr int PLAT_MENU_TOGGLE = 1;
+
 // One item of the menu bar. path names the menu and the item, "&File/&New" (an '&' marks
-// the shortcut letter); an item with id 0 is a divider after the item before it.
+// the shortcut letter); an item with id 0 is a divider after the item before it. The item's
+// key chooses it while the main window has the keyboard; the view then never sees that key
+// going down.
 struct PlatMenuItem {
     const char* path;
     int id;
+    int key = 0;
+    int flags = 0;
 };
 // Replaces the menu bar's items; choosing one delivers EV_COMMAND with its id, code 0.
 bool platMenuSet(PlatWindow* window, const PlatMenuItem* items, int count);
 void platMenuClear(PlatWindow* window);
+// Sets the check mark of the toggle item with this id.
+void platMenuSetChecked(PlatWindow* window, int id, bool checked);
+
+// ---------------------------------------------------------------------------
+// File dialogs: modal, over the main window
+
+enum PlatFileDialog {
+    PLAT_FILE_OPEN, // an existing file
+    PLAT_FILE_SAVE, // a file in an existing folder; replacing one is confirmed first
+};
+// Lets the user choose a file matching pattern ("*.script"), starting from preset (a path,
+// may be empty). A saved name without an extension gets defaultExtension. The chosen path
+// goes to path (size bytes with its terminator). Returns 1 when a file was chosen, 0 when
+// the dialog was cancelled or could not be shown, -1 when the chosen path does not fit.
+int platFileDialog(PlatFileDialog kind, const char* pattern, const char* defaultExtension,
+                   const char* preset, char* path, size_t size);
 
 // ---------------------------------------------------------------------------
 // The OpenGL context of the view, in the steps a context is made in

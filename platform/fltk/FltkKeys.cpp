@@ -51,3 +51,16 @@ int fltkKeyToVirtualKey(int key) {
         if (k.fltk == key) return k.vk;
     return 0;
 }
+
+int virtualKeyToFltkKey(int vk) {
+    if (vk >= 'A' && vk <= 'Z') return vk - 'A' + 'a';
+    if (vk >= '0' && vk <= '9') return vk;
+    if (vk == VK_SPACE) return ' ';
+    if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD0 + 9) return FL_KP + '0' + (vk - VK_NUMPAD0);
+    if (vk >= VK_F1 && vk <= VK_F1 + 23) return FL_F + 1 + (vk - VK_F1);
+    for (const KeyPair& k : kPunctuationKeys)
+        if (k.vk == vk) return k.fltk;
+    for (const KeyPair& k : kNamedKeys)
+        if (k.vk == vk) return k.fltk;
+    return 0;
+}

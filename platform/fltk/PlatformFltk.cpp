@@ -1,12 +1,14 @@
 // The platform layer over FLTK 1.3 and Xlib: the main window with its menu bar and OpenGL
 // view, the translation of FLTK's events into event records, the GL context, the counter
 // and the message box. Display modes are in DisplayModes.cpp.
+#include "platform/DropText.h"
 #include "platform/Platform.h"
 #include "platform/fltk/FltkKeys.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Gl_Window.H>
 #include <FL/Fl_Menu_Bar.H>
+#include <FL/Fl_Native_File_Chooser.H>
 #include <FL/Fl_Window.H>
 #include <FL/fl_ask.H>
 #include <FL/x.H>
@@ -16,9 +18,11 @@
 #include <X11/Xatom.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -28,41 +32,6 @@ constexpr int kMenuBarHeight = 25;
 bool displayTried = false;
 bool displayOpen = false;
 std::string displayError;
-
-// Turns a dropped text (file:// URIs or plain paths, one a line) into paths.
-std::vector<std::string> droppedPaths(const char* text, int length) {
-    std::vector<std::string> paths;
-    std::string line;
-    auto finish = [&]() {
-        if (line.empty()) return;
-        std::string path = line;
-        if (path.compare(0, 7, "file://") == 0) {
-            const size_t slash = path.find('/', 7); // skip the host name, if any
-            path = slash == std::string::npos ? std::string() : path.substr(slash);
-            std::string decoded;
-            for (size_t i = 0; i < path.size(); ++i) {
-                if (path[i] == '%' && i + 2 < path.size() && isxdigit((unsigned char)path[i + 1]) &&
-                    isxdigit((unsigned char)path[i + 2])) {
-                    decoded += static_cast<char>(std::stoi(path.substr(i + 1, 2), nullptr, 16));
-                    i += 2;
-                } else {
-                    decoded += path[i];
-                }
-            }
-            path = decoded;
-        }
-        if (!path.empty()) paths.push_back(path);
-        line.clear();
-    };
-    for (int i = 0; i < length && text[i]; ++i) {
-        if (text[i] == '\n' || text[i] == '\r')
-            finish();
-        else
-            line += text[i];
-    }
-    finish();
-    return paths;
-}
 
 class GlView;
 
@@ -137,6 +106,9 @@ int GlView::handle(int event) {
         // Keys held with Alt belong to the menu bar's shortcuts, as system keys would.
         const int vk = fltkKeyToVirtualKey(Fl::event_key());
         if (vk == 0 || vk == VK_MENU || (Fl::event_state() & FL_ALT)) return 0;
+        // A menu item's key goes to the menu bar (as a shortcut) instead.
+        if (event == FL_KEYDOWN && owner->menu->menu() && owner->menu->menu()->test_shortcut())
+            return 0;
         e.type = event == FL_KEYDOWN ? EV_KEYDOWN : EV_KEYUP;
         e.key = vk;
         owner->send(e);
@@ -373,6 +345,26 @@ bool platCursorPos(PlatWindow* window, int* x, int* y) {
     return true;
 }
 
+namespace {
+
+int fltkShortcut(int key) {
+    if (key == 0) return 0;
+    int shortcut = virtualKeyToFltkKey(key & 0xFFFF);
+    if (key & PLAT_KEY_SHIFT) shortcut |= FL_SHIFT;
+    if (key & PLAT_KEY_CTRL) shortcut |= FL_CTRL;
+    if (key & PLAT_KEY_ALT) shortcut |= FL_ALT;
+    return shortcut;
+}
+
+void menuItemChosen(Fl_Widget* m, void* id) {
+    Event e{EV_COMMAND};
+    e.code = 0;
+    e.command = static_cast<int>(reinterpret_cast<intptr_t>(id));
+    static_cast<MainWindow*>(m->window())->send(e);
+}
+
+} // namespace
+
 bool platMenuSet(PlatWindow* window, const PlatMenuItem* items, int count) {
     MainWindow* w = window->window;
     w->menu->clear();
@@ -385,15 +377,9 @@ bool platMenuSet(PlatWindow* window, const PlatMenuItem* items, int count) {
             continue;
         }
         w->menuPaths.push_back(items[i].path);
-        last = w->menu->add(
-            w->menuPaths.back().c_str(), 0,
-            [](Fl_Widget* m, void* id) {
-                Event e{EV_COMMAND};
-                e.code = 0;
-                e.command = static_cast<int>(reinterpret_cast<intptr_t>(id));
-                static_cast<MainWindow*>(m->window())->send(e);
-            },
-            reinterpret_cast<void*>(static_cast<intptr_t>(items[i].id)));
+        const int flags = (items[i].flags & PLAT_MENU_TOGGLE) ? FL_MENU_TOGGLE : 0;
+        last = w->menu->add(w->menuPaths.back().c_str(), fltkShortcut(items[i].key), menuItemChosen,
+                            reinterpret_cast<void*>(static_cast<intptr_t>(items[i].id)), flags);
         if (last < 0) return false;
     }
     w->menu->redraw();
@@ -403,6 +389,16 @@ bool platMenuSet(PlatWindow* window, const PlatMenuItem* items, int count) {
 void platMenuClear(PlatWindow* window) {
     window->window->menu->clear();
     window->window->menu->redraw();
+}
+
+void platMenuSetChecked(PlatWindow* window, int id, bool checked) {
+    Fl_Menu_Bar* menu = window->window->menu;
+    for (int i = 0; i < menu->size(); ++i) {
+        const Fl_Menu_Item& item = menu->menu()[i];
+        if (!item.label() || !(item.flags & FL_MENU_TOGGLE)) continue;
+        if (item.user_data() != reinterpret_cast<void*>(static_cast<intptr_t>(id))) continue;
+        menu->mode(i, checked ? (item.flags | FL_MENU_VALUE) : (item.flags & ~FL_MENU_VALUE));
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -480,4 +476,76 @@ int platMessageBox(const char* text, const char* caption) {
     fl_alert("%s", text);
     fl_close = close;
     return 1;
+}
+
+// ---------------------------------------------------------------------------
+// File dialogs
+
+namespace {
+
+bool fileExists(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+// A name whose last part has no dot gets the default extension.
+std::string withExtension(const std::string& path, const char* extension) {
+    const size_t slash = path.rfind('/');
+    const size_t dot = path.rfind('.');
+    if (!extension || !*extension ||
+        (dot != std::string::npos && (slash == std::string::npos || dot > slash)))
+        return path;
+    return path + "." + extension;
+}
+
+} // namespace
+
+int platFileDialog(PlatFileDialog kind, const char* pattern, const char* defaultExtension,
+                   const char* preset, char* path, size_t size) {
+    if (!displayOpen) return 0;
+    const bool save = kind == PLAT_FILE_SAVE;
+    const std::string filter = std::string(pattern) + "\t" + pattern;
+    std::string start = preset ? preset : "";
+    for (;;) {
+        Fl_Native_File_Chooser chooser;
+        chooser.title(save ? "Save As" : "Open");
+        chooser.type(save ? Fl_Native_File_Chooser::BROWSE_SAVE_FILE
+                          : Fl_Native_File_Chooser::BROWSE_FILE);
+        chooser.filter(filter.c_str());
+        chooser.options(save ? Fl_Native_File_Chooser::SAVEAS_CONFIRM |
+                                   Fl_Native_File_Chooser::NEW_FOLDER
+                             : Fl_Native_File_Chooser::NO_OPTIONS);
+        // The dialog starts in the preset's folder, or in the working folder.
+        const size_t slash = start.rfind('/');
+        std::string folder = ".";
+        if (slash != std::string::npos) folder = slash == 0 ? "/" : start.substr(0, slash);
+        if (char* absolute = realpath(folder.c_str(), nullptr)) {
+            chooser.directory(absolute);
+            std::free(absolute);
+        }
+        if (!start.empty())
+            chooser.preset_file(slash == std::string::npos ? start.c_str()
+                                                           : start.c_str() + slash + 1);
+        if (chooser.show() != 0 || !chooser.filename() || !*chooser.filename()) return 0;
+        std::string chosen = chooser.filename();
+        if (save) {
+            const std::string named = withExtension(chosen, defaultExtension);
+            // The dialog confirmed the name as typed; the extension may name another file.
+            if (named != chosen && fileExists(named) &&
+                fl_choice("%s already exists.\nDo you want to replace it?", "No", "Yes", nullptr,
+                          named.c_str()) != 1) {
+                start = named;
+                continue;
+            }
+            chosen = named;
+        } else if (!fileExists(chosen)) {
+            fl_message_title("Open");
+            fl_alert("%s\nFile not found.\nCheck the file name and try again.", chosen.c_str());
+            start = chosen;
+            continue;
+        }
+        if (chosen.size() >= size) return -1;
+        std::memcpy(path, chosen.c_str(), chosen.size() + 1);
+        return 1;
+    }
 }

@@ -18,6 +18,7 @@ struct NullWindowState {
     bool hasContext = false;
     int swaps = 0;
     std::vector<PlatMenuItem> menu;
+    std::vector<int> checked; // ids of the toggle items with a check mark
 };
 
 // The steps a test can make fail.

@@ -183,6 +183,17 @@ bool platMenuSet(PlatWindow*, const PlatMenuItem* items, int count) {
 
 void platMenuClear(PlatWindow*) {
     state().window.menu.clear();
+    state().window.checked.clear();
+}
+
+void platMenuSetChecked(PlatWindow*, int id, bool checked) {
+    std::vector<int>& ids = state().window.checked;
+    std::erase(ids, id);
+    if (checked) ids.push_back(id);
+}
+
+int platFileDialog(PlatFileDialog, const char*, const char*, const char*, char*, size_t) {
+    return 0; // as if cancelled: there is nobody to choose
 }
 
 bool platGLHasSurface(PlatWindow* window) {

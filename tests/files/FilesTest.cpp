@@ -1,6 +1,7 @@
 // Reading only regular files, and writing files atomically: what a save does to links, hard
 // links, special files and read-only folders, and what a failure leaves behind.
 #include "../modeller/TempDir.h"
+#include "../support/SizeLimit.h"
 
 #include "engine/AtomicFile.h"
 #include "engine/RegularFile.h"
@@ -8,11 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <set>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -210,27 +209,35 @@ TEST_F(FilesTest, ReadOnlyFolderIsWrittenInPlace) {
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.file("ro")), fs::directory_iterator()), 1);
 }
 
+TEST_F(FilesTest, OwnerAndWriteProtectionHoldInAnOpenFolder) {
+    fs::permissions(dir.path(), fs::perms(0755));
+    fs::create_directory(dir.file("open"));
+    chmod(dir.file("open").c_str(), 0777); // a rename there would succeed
+    const std::string path = make("open/locked.script", "old");
+    chmod(path.c_str(), 0444);
+    if (geteuid() == 0) { // make it the file of the user the save runs as
+        ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
+    }
+    EXPECT_TRUE(unprivileged([&] {
+        FileWriteError error;
+        return !save(path, "new", &error) && error.step == FileWriteError::OPEN &&
+               error.error == EACCES;
+    }));
+    EXPECT_EQ(TempDir::read(path), "old");
+
+    // Someone else's file that we may write: a new file could not keep its owner, so it is
+    // written in place.
+    if (geteuid() != 0) return;
+    const std::string shared = make("open/shared.script", "old");
+    chmod(shared.c_str(), 0666);
+    const ino_t before = inode(shared);
+    EXPECT_TRUE(unprivileged([&] { return save(shared, "new"); }));
+    EXPECT_EQ(TempDir::read(shared), "new");
+    EXPECT_EQ(inode(shared), before);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.file("open")), fs::directory_iterator()), 2);
+}
+
 // ---- Writing: failures ----
-
-// A file-size limit makes the writes fail partway, after the new file was created.
-class SizeLimit {
-public:
-    explicit SizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &old_);
-        previous_ = signal(SIGXFSZ, SIG_IGN);
-        struct rlimit small = old_;
-        small.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &small);
-    }
-    ~SizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &old_);
-        signal(SIGXFSZ, previous_);
-    }
-
-private:
-    struct rlimit old_;
-    sighandler_t previous_;
-};
 
 TEST_F(FilesTest, FailedWriteKeepsTheOldFile) {
     const std::string single = make("single.obj", "old single");
@@ -241,6 +248,7 @@ TEST_F(FilesTest, FailedWriteKeepsTheOldFile) {
         FileWriteError error;
         {
             SizeLimit limit(4096);
+            ASSERT_TRUE(limit.applied());
             EXPECT_FALSE(save(path, big, &error)) << path;
         }
         EXPECT_EQ(error.step, FileWriteError::WRITE) << path;

@@ -3,6 +3,7 @@
 #include "../modeller/Cli.h"
 #include "../modeller/TempDir.h"
 #include "../support/Process.h"
+#include "../support/SizeLimit.h"
 
 #include "tools/ImageWrite.h"
 
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <regex>
 #include <string>
 #include <vector>
@@ -60,6 +62,11 @@ protected:
         std::smatch m;
         const std::regex line(what + ":\\s+(\\d+)");
         return std::regex_search(info, m, line) ? std::stoi(m[1]) : -1;
+    }
+    // What the test's folder holds: a temporary file left behind shows up here.
+    size_t entries() const {
+        const std::filesystem::directory_iterator all(dir.path());
+        return size_t(std::distance(begin(all), end(all)));
     }
     TempDir dir;
 };
@@ -176,15 +183,10 @@ TEST_F(FormatsTest, AnOutputsFilesLandTogether) {
     std::filesystem::create_directory(dir.file("t_texture.png"));
     const CliResult r = write({"t.gltf"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err.rfind("fernwick-cli: cannot write t_texture.png: ", 0), 0u) << r.err;
+    EXPECT_EQ(r.err, "fernwick-cli: t_texture.png: Is a directory\n");
     EXPECT_EQ(TempDir::read(dir.file("t.gltf")), "old");
     EXPECT_FALSE(std::filesystem::exists(dir.file("t.bin")));
-    size_t files = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
-        (void)entry;
-        ++files;
-    }
-    EXPECT_EQ(files, 4u); // tex.tga, tube.script, t.gltf, t_texture.png
+    EXPECT_EQ(entries(), 4u); // tex.tga, tube.script, t.gltf, t_texture.png
 }
 
 // A texture with an alpha channel is blended, as the window draws it.
@@ -199,10 +201,14 @@ TEST_F(FormatsTest, AnAlphaTextureIsBlended) {
 TEST_F(FormatsTest, AMeshWithoutTrianglesIsNotWritten) {
     TempDir::write(dir.file("empty.script"), "void main() { int r; r = vertexRangeAlloc(3); }\n");
     for (const char* name : {"e.glb", "e.gltf", "e.stl", "e.ply"}) {
-        const CliResult r = runCli({"-q", "empty.script", "-o", name}, dir.path());
+        const CliResult r = runCli({"empty.script", "-o", name}, dir.path());
         EXPECT_EQ(r.status, 1) << name;
-        EXPECT_EQ(r.err, std::string("fernwick-cli: cannot write ") + name +
-                             ": the mesh has no triangles to write\n");
+        EXPECT_NE(r.out.find(std::string(" - couldn't write ") + name +
+                             ": the mesh has no triangles to write\n"),
+                  std::string::npos)
+            << r.out;
+        EXPECT_EQ(r.err,
+                  std::string("fernwick-cli: ") + name + ": the mesh has no triangles to write\n");
         EXPECT_FALSE(std::filesystem::exists(dir.file(name)));
     }
 }
@@ -320,6 +326,39 @@ TEST_F(FormatsTest, ARenderShowsTheQuadInItsColour) {
     for (int c = 0; c < 3; ++c)
         EXPECT_GT(lit.at(80, 60)[c], 200);
     expectPixel(lit, 0, 0, 0, 0, 255);
+}
+
+// A write that fails partway (here at a file-size limit the tool inherits) keeps the last
+// good output whole and leaves nothing temporary; the console and standard error say so
+// as they do for OBJ, and the run fails.
+TEST_F(FormatsTest, AWriteThatFailsKeepsTheOldOutput) {
+    imagewrite::writeTga(dir.file("red.tga").c_str(), 1, 1, 3, {255, 0, 0});
+    TempDir::write(dir.file("quad.script"), kQuad);
+    NoLeakSearchInChildren noLeakSearch;
+    const struct {
+        const char* name;
+        const char* writer;
+    } cases[] = {{"out.glb", "meshExportGlb"},
+                 {"out.stl", "meshExportStl"},
+                 {"out.ply", "meshExportPly"},
+                 {"out.png", "meshRenderPng"}};
+    for (const auto& c : cases) {
+        TempDir::write(dir.file(c.name), "old");
+        CliResult r;
+        {
+            SizeLimit limit(200, false); // the tool must not die of SIGXFSZ
+            ASSERT_TRUE(limit.applied());
+            r = runCli({"quad.script", "--size", "64x48", "-o", c.name}, dir.path());
+        }
+        EXPECT_EQ(r.status, 1) << c.name;
+        EXPECT_NE(r.out.find(std::string(c.writer) + " - couldn't write " + c.name +
+                             ": File too large\n"),
+                  std::string::npos)
+            << r.out;
+        EXPECT_EQ(r.err, std::string("fernwick-cli: ") + c.name + ": File too large\n");
+        EXPECT_EQ(TempDir::read(dir.file(c.name)), "old");
+    }
+    EXPECT_EQ(entries(), 8u); // the four outputs, both scripts and both textures
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // tests in a folder of the test's own: a small scene (a textured tube standing in front of
 // the start camera) instead of the demo tree, so the pixels are known. What is drawn is
 // read back from the X server; keys go through it with xdotool.
+#include "../support/MainLoop.h"
 #include "../support/SceneDir.h"
 #include "../support/XPixels.h"
 #include "../support/XServer.h"
@@ -89,19 +90,9 @@ protected:
         frames(2);
     }
 
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            platDispatchEvents();
-            foundationFrame();
-        }
-    }
+    void frames(int n) { loopFrames(n); }
     bool runUntil(const std::function<bool()>& done, double seconds = 5) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (std::chrono::steady_clock::now() < end) {
-            frames(1);
-            if (done()) return true;
-        }
-        return false;
+        return loopUntil(done, seconds);
     }
     void toggleConsole() {
         const bool was = gConsole->isDown;

@@ -22,9 +22,6 @@ TEST(Program, RunsTheTreeAndABoundKeyQuitsWithZero) {
     ChildProcess fernwick(kProgram, {}, kData);
     const std::string window = waitForWindow("D_Adarar3E");
     ASSERT_FALSE(window.empty()) << fernwick.stderrText();
-    // Typed into the console as a user would: open it, bind, close it, press the key.
-    commandOutput("xdotool mousemove --window " + window + " 300 300 key grave type 'bind q quit'");
-    commandOutput("xdotool key Return key grave");
     // The demo tree is drawn somewhere in the view (a sanitizer build takes its time).
     size_t lit = 0;
     for (int tries = 0; tries < 50 && lit <= 1000; ++tries) {
@@ -36,9 +33,16 @@ TEST(Program, RunsTheTreeAndABoundKeyQuitsWithZero) {
     }
     EXPECT_GT(lit, 1000u);
     EXPECT_TRUE(fernwick.running());
-    // Held across frames: a tap between two frames is never seen as pressed.
-    commandOutput("xdotool keydown q sleep 0.5 keyup q");
+    // Typed into the console as a user would: open it, bind, close it, press the key. The
+    // console's key and q are held across frames, since a tap between two frames is never
+    // seen as pressed, and a frame of the tree can take long in a sanitizer build.
+    const std::string toggle = " keydown grave sleep 0.5 keyup grave ";
+    commandOutput("xdotool mousemove --window " + window + " 300 300" + toggle +
+                  "type 'bind q quit'");
+    commandOutput("xdotool key Return" + toggle);
+    commandOutput("xdotool keydown q");
     EXPECT_EQ(fernwick.wait(30), 0) << fernwick.stderrText();
+    commandOutput("xdotool keyup q");
 }
 
 struct NoDisplayCase {
