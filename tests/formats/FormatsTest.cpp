@@ -213,6 +213,28 @@ TEST_F(FormatsTest, AMeshWithoutTrianglesIsNotWritten) {
     }
 }
 
+// A run that writes no format of the module's starts as fast as before it: fernwick-cli
+// itself needs no graphics or format library, and loads the module only for an -o that
+// asks for it.
+TEST_F(FormatsTest, TheModuleIsLoadedOnlyWhenAnOutputNeedsIt) {
+    const std::string cli = shellQuote(FW_BINARY_DIR "/fernwick-cli");
+    const std::string needed = commandOutput("readelf -d " + cli + " | grep NEEDED");
+    ASSERT_NE(needed.find("libc.so"), std::string::npos) << needed;
+    for (const char* library : {"assimp", "png", "GL", "EGL", "fltk", "X11"})
+        EXPECT_EQ(needed.find(library), std::string::npos) << library << " in\n" << needed;
+
+    // The dynamic loader names every file it loads, dlopen's too.
+    auto loadsModule = [&](const std::string& output) {
+        const std::string loaded =
+            commandOutput("cd " + shellQuote(dir.path()) + " && LD_DEBUG=files " + cli +
+                          " -q tube.script -o " + output + " 2>&1");
+        return loaded.find("fernwick-formats.so") != std::string::npos;
+    };
+    EXPECT_FALSE(loadsModule("plain"));
+    EXPECT_FALSE(loadsModule("tube.obj"));
+    EXPECT_TRUE(loadsModule("tube.stl"));
+}
+
 // ---------------------------------------------------------------------------------------
 // Renders
 
