@@ -151,11 +151,18 @@ struct Entry {
     TypeId result;
     int32_t paramCount;
     const TypeId* params;
+    MathNative math = nullptr; // mathCos and mathSin are float(cos(double)) and the like
 };
 
 template <auto F> constexpr Entry entry(const char* name) {
     using N = Native<F>;
     return {name, N::checked, N::direct, N::kResult, N::kParamCount, N::kParams};
+}
+
+template <auto F> constexpr Entry math(const char* name, double (*function)(double)) {
+    Entry e = entry<F>(name);
+    e.math = function;
+    return e;
 }
 
 const TypeId kStringParam[] = {PT_STRING};
@@ -174,8 +181,8 @@ const Entry kNatives[] = {
     entry<mcrandValue>("MCRand"),
     entry<rrandfValue>("rrandf"),
     entry<rrandiValue>("rrandi"),
-    entry<mathCos>("cos"),
-    entry<mathSin>("sin"),
+    math<mathCos>("cos", std::cos),
+    math<mathSin>("sin", std::sin),
     {"setTexture", nativeSetTexture, nullptr, PT_VOID, 1, kStringParam},
 };
 
@@ -187,7 +194,11 @@ std::vector<TextureFailure>& bindingsTextureFailures() {
 }
 
 void registerModellerFunctions(CodeProgram* program) {
-    for (const Entry& n : kNatives)
-        scriptRegisterFunction(program, n.name, n.callback, n.result, n.paramCount, n.params,
-                               n.direct);
+    for (const Entry& n : kNatives) {
+        if (n.math)
+            scriptRegisterMath(program, n.name, n.callback, n.direct, n.math);
+        else
+            scriptRegisterFunction(program, n.name, n.callback, n.result, n.paramCount, n.params,
+                                   n.direct);
+    }
 }

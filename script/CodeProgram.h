@@ -82,12 +82,16 @@ typedef void (*NativeCallback)(ScriptInterface* iface);
 // The direct entry of a native whose parameters and result are one plain word each (see
 // script/interface.h): the arguments in place on the stack, the result word returned.
 typedef int32_t (*DirectNative)(const int32_t* top);
+// A float(float) native that is a function of double rounded once, such as cos: the fast
+// path may call the function itself.
+typedef double (*MathNative)(double);
 
 struct PredefFunction {
     std::string name;
     int32_t functype;
     NativeCallback callback;
     DirectNative direct = nullptr; // none: every call goes through callback
+    MathNative math = nullptr;     // with direct: what direct computes, for float(float)
 };
 
 // The instruction stream: opcode words each followed by their operand words.

@@ -245,6 +245,7 @@ enum FastOp : int32_t {
     F_SP_P_RET,            // ADD_SP a (a < 0), P b, RET
     F_SP_R_DIRECT,         // ADD_SP a (a > 0), R b, C f, CALL, ADD_SP d (d < 0) of a native
                            // with a direct entry: "cos(x)". c = native index
+    F_SP_R_MATH,           // the same for a math native (float(float) of a double function)
     F_ADD_SP2,             // ADD_SP a, ADD_SP b
     F_SP_P,                // ADD_SP a (a < 0), P b
     F_R_P,                 // R a, P b
@@ -308,6 +309,7 @@ struct FastNative {
     NativeCallback callback;
     NativeSignature signature;
     DirectNative direct; // null: always through callback
+    MathNative math;     // with direct, of a float(float) native: what direct computes
 };
 
 } // namespace scriptvm
@@ -898,7 +900,8 @@ private:
             if (next == ADD_SP)
                 *out = {F_ADD_SP2, d, nextOperand, 0};
             else if (int32_t native = directCall(w, 2); d > 0 && next == PUSH_REL && native >= 0)
-                *out = {F_SP_R_DIRECT, d, nextOperand, native, operand(w, 4, 0)};
+                *out = {natives_[native].math != nullptr ? F_SP_R_MATH : F_SP_R_DIRECT, d,
+                        nextOperand, native, operand(w, 4, 0)};
             else if (d > 0 && next == PUSH_REL)
                 *out = {F_SP_R, d, nextOperand, 0};
             else if (d < 0 && next == POP_REL && w.op[2] == RET)
@@ -1004,6 +1007,9 @@ void ScriptMachine::translate() {
         const bool direct = native.callback != nullptr && native.signature.valid &&
                             sig != nullptr && scriptAllowsDirect(*sig);
         native.direct = direct ? program_->predefFunctions[k].direct : nullptr;
+        const bool math = native.direct != nullptr && sig->paramCount == 1 &&
+                          sig->params[0] == PT_FLOAT && sig->returnType == PT_FLOAT;
+        native.math = math ? program_->predefFunctions[k].math : nullptr;
     }
 
     // Entries past the end catch a fall-through off the last instruction.
@@ -1147,7 +1153,7 @@ void ScriptMachine::execute() {
 #undef FW_VM_LABEL
         &&L_F_SLOW, &&L_F_NOP, &&L_F_CALL_SCRIPT, &&L_F_CALL_NATIVE, &&L_F_CALL_NATIVE_SP,
         &&L_F_CALL_DIRECT, &&L_F_CALL_DIRECT_SP, &&L_F_R_CALL, &&L_F_R_CALL_SCRIPT, &&L_F_SP_P_RET,
-        &&L_F_SP_R_DIRECT,
+        &&L_F_SP_R_DIRECT, &&L_F_SP_R_MATH,
         &&L_F_ADD_SP2, &&L_F_SP_P,
         &&L_F_R_P, &&L_F_C_P, &&L_F_P_RET, &&L_F_STR_MOVE, &&L_F_SP_R,
 #define FW_VM_LABEL(name, expr, zeroCheck)                                                         \
@@ -1430,6 +1436,20 @@ dispatch:
         stk[n + slot] = stk[at]; // the local may be one of the new zeros
         n += slot + 1;
         CALL_DIRECT(pc->c, pc->d, 6, 9);
+    }
+    CASE(F_SP_R_MATH) { // the same, with the double function called right here
+        int64_t slot = pc->a, at = fp + pc->b;
+        if (FW_UNLIKELY(n + slot + 2 > cap || !INSIDE(at, n + slot))) SLOW();
+        zeroWords(stk + n, slot);
+        const int32_t x = stk[at]; // the local may be one of the new zeros
+        stk[n + slot] = x;
+        // The result slot is the word below the argument: a float(float) native's.
+        const double result = natives[pc->c].math(static_cast<double>(asFloat(x)));
+        stk[n + slot - 1] = asWord(static_cast<float>(result));
+        n = std::max<int64_t>(n + slot + 1 + pc->d, 0);
+        RELOAD_TOP();
+        pc += 9;
+        DISPATCH();
     }
 #undef CALL_DIRECT
     CASE(F_ADD_SP2) {

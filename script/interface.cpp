@@ -66,6 +66,14 @@ int32_t scriptRegisterFunction(CodeProgram* program, const char* name, NativeCal
     return -1 - program->addPredefFunction(name, functype, callback, direct);
 }
 
+int32_t scriptRegisterMath(CodeProgram* program, const char* name, NativeCallback callback,
+                           DirectNative direct, MathNative math) {
+    const TypeId param = PT_FLOAT;
+    const int32_t id = scriptRegisterFunction(program, name, callback, PT_FLOAT, 1, &param, direct);
+    program->predefFunctions[-1 - id].math = direct != nullptr ? math : nullptr;
+    return id;
+}
+
 void ScriptInterface::clear() {
     program_ = nullptr;
     globals_ = nullptr;

@@ -70,6 +70,12 @@ int32_t scriptRegisterFunction(CodeProgram* program, const char* name, NativeCal
                                TypeId returnType, int32_t paramCount, const TypeId* paramTypes,
                                DirectNative direct = nullptr);
 
+// Registers a float(float) native that computes float(math(double(x))), such as cos.
+// callback and direct must compute exactly that; the machine's fast path may also call
+// math itself, with no entry in between.
+int32_t scriptRegisterMath(CodeProgram* program, const char* name, NativeCallback callback,
+                           DirectNative direct, MathNative math);
+
 // Whether a native of this signature may have a direct entry: every parameter, and the
 // result unless it is void, one plain word.
 bool scriptAllowsDirect(const FunctionType& sig);

@@ -133,6 +133,39 @@ void nativeReadsInt(ScriptInterface* s) { // int (int)
     s->setReturnInt(a * 2);
 }
 
+// A math native: float(float) computed as a double function rounded once, which the
+// fast path may call itself.
+double twiceAndAQuarter(double x) {
+    return x * 2.0 + 0.25;
+}
+void nativeTwiceChecked(ScriptInterface* s) {
+    float x = 0;
+    s->getArgFloat(0, &x);
+    s->setReturnFloat(static_cast<float>(twiceAndAQuarter(x)));
+}
+int32_t directTwice(const int32_t* top) {
+    return directWord(static_cast<float>(twiceAndAQuarter(directFloat(top, 0))));
+}
+
+// "f(x)" with x the word just above the locals: the result slot that the call makes
+// first is that very word, so the argument must be read after it is zeroed. Through a
+// checked native, a direct one and a math one.
+TEST(StackEdgeTest, AOneArgumentCallReadsItsArgumentAfterMakingTheResultSlot) {
+    for (int32_t native : {-1, -2}) {
+        SCOPED_TRACE("native " + std::to_string(native));
+        CodeProgram program;
+        const TypeId floatParam[] = {PT_FLOAT};
+        scriptRegisterFunction(&program, "plain", nativeTwiceChecked, PT_FLOAT, 1, floatParam);
+        scriptRegisterMath(&program, "twice", nativeTwiceChecked, directTwice, twiceAndAQuarter);
+        int32_t main = addFunction(program, "main", PT_VOID, {}, 3);
+        append(program, {PUSH_CONST, fb(1.0f), POP_REL, 3, ADD_SP, 1, PUSH_REL, 4, PUSH_CONST,
+                         native, CALL, ADD_SP, -1, EXIT});
+        const Outcome fast = runFast(program, main);
+        EXPECT_EQ(fast, runStepped(program, main));
+        EXPECT_EQ(fast.stack.back(), fb(0.25f)); // f(0), not f(1)
+    }
+}
+
 TEST(StackEdgeTest, EveryShapeAgreesOnAnEmptyStackAndAtTheCap) {
     const int32_t kCap = 64, kFrame = 5; // main: saved ip, saved bp, three locals
     const std::vector<std::vector<int32_t>> shapes = {
@@ -344,6 +377,7 @@ public:
         scriptRegisterFunction(&p, "scale", nativeScaleChecked, PT_INT, 2, mix, directScale);
         scriptRegisterFunction(&p, "sink", nativeSinkChecked, PT_VOID, 1, floatParam, directSink);
         scriptRegisterFunction(&p, "half", nativeHalfChecked, PT_FLOAT, 0, nullptr, directHalf);
+        scriptRegisterMath(&p, "twice", nativeTwiceChecked, directTwice, twiceAndAQuarter);
         functions_ = 1 + pick(3);
         for (int32_t f = 0; f < functions_; ++f) {
             int32_t fn = addFunction(p, f == 0 ? "main" : "f", PT_INT, {PT_INT, PT_INT}, pick(4));
@@ -369,9 +403,9 @@ private:
         return ops[pick(24)];
     }
     int32_t compare() { return OP_G_I + pick(10); }
-    // Natives -1 .. -7 (the last three with direct entries) and one past them; script
+    // Natives -1 .. -8 (the last four with direct entries) and one past them; script
     // functions and one past them.
-    int32_t functionId() { return pick(3) == 0 ? -1 - pick(8) : pick(functions_ + 1); }
+    int32_t functionId() { return pick(3) == 0 ? -1 - pick(9) : pick(functions_ + 1); }
 
     void body(CodeProgram& p) {
         int32_t start = p.code.size();
@@ -383,7 +417,7 @@ private:
 
     void chunk(CodeProgram& p, int32_t start) {
         int32_t here = p.code.size();
-        switch (pick(18)) {
+        switch (pick(19)) {
         case 0: { // any instruction, bad ones included
             int32_t op = pick(OPCODE_COUNT + 2);
             p.code.append(op);
@@ -452,6 +486,9 @@ private:
             break;
         case 16: // "return a op 3;"
             append(p, {PUSH_REL, rel(), PUSH_CONST, constant(), binop(), POP_REL, rel(), RET});
+            break;
+        case 17: // "f(x)" of one local, a native's result slot first
+            append(p, {ADD_SP, 1, PUSH_REL, rel(), PUSH_CONST, functionId(), CALL, ADD_SP, -1});
             break;
         default:
             append(p, {PUSH_CONST, constant()});
