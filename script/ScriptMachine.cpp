@@ -67,8 +67,8 @@ inline int32_t asWord(float f) {
 // could disagree. The result is therefore fixed: the first NaN operand (a, below the
 // top), made quiet. SSE gives exactly that when a is the instruction's first operand, so
 // on x86-64 each operation is written out with its operands in that order; elsewhere the
-// result is checked.
-#if defined(__x86_64__) && defined(__GNUC__)
+// result is checked (FW_VM_PORTABLE_FLOATS builds that form anywhere, to test it).
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(FW_VM_PORTABLE_FLOATS)
 #define FW_VM_FLOAT_OP(name, insn, op)                                                             \
     inline int32_t name(int32_t a, int32_t b) {                                                    \
         float x = asFloat(a);                                                                      \
