@@ -294,9 +294,10 @@ struct FastInstr {
     int32_t op;
     int32_t a, b, c;
     int32_t d = 0; // a fourth operand, for the shapes that need one
-    // Where the handler of op starts, filled in just before running, so that dispatch
-    // jumps straight there instead of through a table (computed goto only).
-    const void* handler = nullptr;
+    // Where the handler of op starts, counted from the decoder's own handler, so that
+    // dispatch jumps straight there: 0, an entry of all zeros, is "not decoded yet".
+    int32_t handler = 0;
+    int32_t unused[2] = {}; // 32 bytes: an entry's index is a shift away from its address
 };
 
 // A script function as CALL sees it: codeOfs -1 when it lies outside the code.
@@ -959,31 +960,20 @@ private:
     const std::vector<FastNative>& natives_;
 };
 
-// A loop's step followed by its jump back becomes one entry that also tests the
-// condition the jump lands on; run once every condition has its entry.
-void fuseLoopSteps(const CodeReader& code, std::vector<FastInstr>& fast) {
-    for (int64_t i = 0; i < code.size; ++i) {
-        FastInstr& in = fast[i];
-        if ((in.op != F_RCP_ADD_I && in.op != F_RCP_SUB_I) || in.a != in.c || !code.is(i + 7, JUMP))
-            continue;
-        int64_t t = code.target(i + 8);
-        if (!code.inside(t)) continue;
-        int32_t loop = -1;
-        switch (fast[t].op) {
+// The loop entry for a step `in` at index i that jumps back to the condition `cond` at
+// index t: the step, the jump and the condition in one. -1 when the condition is no
+// comparison of a local with an int constant or another local.
+int32_t loopOp(const FastInstr& in, const FastInstr& cond) {
+    switch (cond.op) {
 #define FW_VM_LOOP_CASE(name, expr, zeroCheck)                                                     \
     case F_RCJZ_##name:                                                                            \
-        loop = fast[t].a == in.a ? F_LOOP_IC_##name : F_LOOP_RC_##name;                            \
-        break;                                                                                     \
+        return cond.a == in.a ? F_LOOP_IC_##name : F_LOOP_RC_##name;                               \
     case F_RRJZ_##name:                                                                            \
-        loop = F_LOOP_RR_##name;                                                                   \
-        break;
-            FW_VM_INT_COMPARES(FW_VM_LOOP_CASE)
+        return F_LOOP_RR_##name;
+        FW_VM_INT_COMPARES(FW_VM_LOOP_CASE)
 #undef FW_VM_LOOP_CASE
-        }
-        if (loop < 0) continue;
-        // Subtracting c is adding its wrapped negation.
-        int32_t step = in.op == F_RCP_SUB_I ? wrap(0u - uw(in.b)) : in.b;
-        in = FastInstr{loop, in.a, step, static_cast<int32_t>(t - i)};
+    default:
+        return -1;
     }
 }
 
@@ -1012,19 +1002,57 @@ void ScriptMachine::translate() {
         native.math = math ? program_->predefFunctions[k].math : nullptr;
     }
 
-    // Entries past the end catch a fall-through off the last instruction.
-    fast_.assign(code.size + 3, FastInstr{F_SLOW, 0, 0, 0});
+    // Entries past the end catch a fall-through off the last instruction. Zeroed memory
+    // costs nothing until it is touched, so a large script whose run visits little of its
+    // code is only decoded where it runs.
+    fastSize_ = code.size + 3;
+    fast_.reset(static_cast<FastInstr*>(std::calloc(fastSize_, sizeof(FastInstr))));
+#if !FW_VM_COMPUTED_GOTO
+    // The switch has no handler to run for an entry not yet decoded: decode every one.
+    if (fast_)
+        for (int64_t i = 0; i < fastSize_; ++i)
+            decode(i, nullptr);
+#endif
+}
+
+// Decodes entry `index`. A counted loop's step followed by its jump back becomes one entry
+// that also tests the condition the jump lands on; that condition's entry is decoded
+// with it, since the loop entry reads its operands. handlers: the handler of each op (in
+// the computed-goto build), else null.
+void ScriptMachine::decode(int64_t index, const int32_t* handlers) {
+    const CodeReader code{program_->code.data(), program_->code.size()};
     const Decoder decoder(code, fastFunctions_, fastNatives_);
-    for (int64_t i = 0; i < code.size; ++i)
-        fast_[i] = decoder.at(i);
-    fuseLoopSteps(code, fast_);
+    auto handlerOf = [handlers](int32_t op) { return handlers != nullptr ? handlers[op] : 1; };
+    FastInstr in = decoder.at(index);
+    if ((in.op == F_RCP_ADD_I || in.op == F_RCP_SUB_I) && in.a == in.c &&
+        code.is(index + 7, JUMP)) {
+        const int64_t t = code.target(index + 8);
+        if (code.inside(t)) {
+            FastInstr& cond = fast_[t];
+            if (cond.handler == 0) {
+                // A condition is never a loop step itself: its plain entry is its own.
+                const FastInstr plain = decoder.at(t);
+                if (loopOp(in, plain) >= 0) {
+                    cond = plain;
+                    cond.handler = handlerOf(plain.op);
+                }
+            }
+            if (const int32_t loop = cond.handler != 0 ? loopOp(in, cond) : -1; loop >= 0) {
+                // Subtracting c is adding its wrapped negation.
+                const int32_t step = in.op == F_RCP_SUB_I ? wrap(0u - uw(in.b)) : in.b;
+                in = FastInstr{loop, in.a, step, static_cast<int32_t>(t - index)};
+            }
+        }
+    }
+    in.handler = handlerOf(in.op);
+    fast_[index] = in;
 }
 
 bool ScriptMachine::slowSteps(int count) {
     for (int i = 0; i < count; ++i)
         if (!step()) return false;
     // Somewhere the translation has no entry for: the next step ends the run.
-    if (static_cast<uint32_t>(ip_) >= static_cast<uint32_t>(fast_.size() - 3)) {
+    if (static_cast<uint32_t>(ip_) >= static_cast<uint32_t>(fastSize_ - 3)) {
         while (step()) {
         }
         return false;
@@ -1130,7 +1158,7 @@ bool ScriptMachine::slowSteps(int count) {
 
 #if FW_VM_COMPUTED_GOTO
 #define CASE(name) L_##name:
-#define DISPATCH() goto * pc->handler
+#define DISPATCH() goto*(static_cast<const char*>(&&L_F_DECODE) + pc->handler)
 #else
 #define CASE(name) case name:
 #define DISPATCH() goto dispatch
@@ -1139,7 +1167,7 @@ bool ScriptMachine::slowSteps(int count) {
 void ScriptMachine::execute() {
     translate();
     const int32_t codeSize = program_->code.size();
-    if (static_cast<uint32_t>(ip_) >= static_cast<uint32_t>(codeSize)) {
+    if (!fast_ || static_cast<uint32_t>(ip_) >= static_cast<uint32_t>(codeSize)) {
         while (step()) {
         }
         return;
@@ -1147,35 +1175,38 @@ void ScriptMachine::execute() {
 
 #if FW_VM_COMPUTED_GOTO
     // clang-format off
-    static const void* const kLabels[F_COUNT] = {
-#define FW_VM_LABEL(name, operands) &&L_##name,
+    // Each handler as a distance from the decoder's, which is 0.
+#define L(name)                                                                                    \
+    static_cast<int32_t>(static_cast<const char*>(&&L_##name) -                                     \
+                         static_cast<const char*>(&&L_F_DECODE))
+    static const int32_t kHandlers[F_COUNT] = {
+#define FW_VM_LABEL(name, operands) L(name),
         FW_OPCODES(FW_VM_LABEL)
 #undef FW_VM_LABEL
-        &&L_F_SLOW, &&L_F_NOP, &&L_F_CALL_SCRIPT, &&L_F_CALL_NATIVE, &&L_F_CALL_NATIVE_SP,
-        &&L_F_CALL_DIRECT, &&L_F_CALL_DIRECT_SP, &&L_F_R_CALL, &&L_F_R_CALL_SCRIPT, &&L_F_SP_P_RET,
-        &&L_F_SP_R_DIRECT, &&L_F_SP_R_MATH,
-        &&L_F_ADD_SP2, &&L_F_SP_P,
-        &&L_F_R_P, &&L_F_C_P, &&L_F_P_RET, &&L_F_STR_MOVE, &&L_F_SP_R,
+        L(F_SLOW), L(F_NOP), L(F_CALL_SCRIPT), L(F_CALL_NATIVE), L(F_CALL_NATIVE_SP),
+        L(F_CALL_DIRECT), L(F_CALL_DIRECT_SP), L(F_R_CALL), L(F_R_CALL_SCRIPT), L(F_SP_P_RET),
+        L(F_SP_R_DIRECT), L(F_SP_R_MATH),
+        L(F_ADD_SP2), L(F_SP_P),
+        L(F_R_P), L(F_C_P), L(F_P_RET), L(F_STR_MOVE), L(F_SP_R),
 #define FW_VM_LABEL(name, expr, zeroCheck)                                                         \
-    &&L_F_C_##name, &&L_F_R_##name, &&L_F_RC_##name, &&L_F_RR_##name, &&L_F_RCP_##name,            \
-        &&L_F_RRP_##name, &&L_F_XP_##name, &&L_F_CP_##name, &&L_F_RP_##name, &&L_F_RCPR_##name,
+    L(F_C_##name), L(F_R_##name), L(F_RC_##name), L(F_RR_##name), L(F_RCP_##name),                 \
+        L(F_RRP_##name), L(F_XP_##name), L(F_CP_##name), L(F_RP_##name), L(F_RCPR_##name),
         FW_VM_BINOPS(FW_VM_LABEL)
 #undef FW_VM_LABEL
 #define FW_VM_LABEL(name, expr, zeroCheck)                                                         \
-    &&L_F_JZ_##name, &&L_F_CJZ_##name, &&L_F_RJZ_##name, &&L_F_RCJZ_##name, &&L_F_RRJZ_##name,
+    L(F_JZ_##name), L(F_CJZ_##name), L(F_RJZ_##name), L(F_RCJZ_##name), L(F_RRJZ_##name),
         FW_VM_COMPARES(FW_VM_LABEL)
 #undef FW_VM_LABEL
 #define FW_VM_LABEL(name, expr, zeroCheck)                                                         \
-    &&L_F_LOOP_RC_##name, &&L_F_LOOP_RR_##name, &&L_F_LOOP_IC_##name,
+    L(F_LOOP_RC_##name), L(F_LOOP_RR_##name), L(F_LOOP_IC_##name),
         FW_VM_INT_COMPARES(FW_VM_LABEL)
 #undef FW_VM_LABEL
     };
+#undef L
     // clang-format on
-    for (FastInstr& in : fast_)
-        in.handler = kLabels[in.op];
 #endif
 
-    const FastInstr* const code = fast_.data();
+    const FastInstr* const code = fast_.get();
     const FastFunction* const functions = fastFunctions_.data();
     const uint32_t functionCount = static_cast<uint32_t>(fastFunctions_.size());
     const FastNative* const natives = fastNatives_.data();
@@ -1346,6 +1377,14 @@ dispatch:
 #undef FW_VM_FAST_BINOP
 
     // --- fallback and no-op ---
+
+#if FW_VM_COMPUTED_GOTO
+    // An entry run for the first time: decoded now, then run.
+    CASE(F_DECODE) {
+        decode(pc - code, kHandlers);
+        DISPATCH();
+    }
+#endif
 
     CASE(F_SLOW) {
         SLOW();
