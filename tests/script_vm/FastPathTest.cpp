@@ -303,7 +303,7 @@ void nativeMix(ScriptInterface* s) { // int (int, float)
     bool okA = s->getArgInt(0, &a);
     bool okF = s->getArgFloat(1, &f);
     gLog->insert(gLog->end(), {1, okA, a, okF, std::bit_cast<int32_t>(f)});
-    s->setReturnInt(a + 1);
+    s->setReturnInt(static_cast<int32_t>(static_cast<uint32_t>(a) + 1u)); // wraps, as scripts do
 }
 
 void nativeWrongReturn(ScriptInterface* s) { // float (), written as an int
