@@ -367,7 +367,12 @@ bool ScriptMachine::run(int32_t function) {
     stop_ = STOP_NONE;
     stopIp_ = -1;
     stopBp_ = 0;
-    if (!startCall(function, 0, nullptr)) return false;
+    if (!startCall(function, 0, nullptr)) {
+        // A function that cannot even start (its locals pass the stack's cap) stops where
+        // its code begins, with no caller above it.
+        if (stop_ != STOP_NONE) stopIp_ = program_->functions[function].codeOfs;
+        return false;
+    }
 #if FW_TRACE_EXECUTION
     while (step()) {
     }

@@ -78,7 +78,8 @@ public:
     bool step();
 
     // How the last run ended, and the code index of the instruction it ended at (-1 when
-    // it ended before the first instruction).
+    // it ended before the first instruction; the function's first one when the function
+    // could not even start).
     ScriptStop stopReason() const { return stop_; }
     int32_t stopIp() const { return stopIp_; }
     // The code indices of the CALL instructions that the stopped instruction's function
