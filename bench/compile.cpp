@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
         {"structure chains", shapes::chainScript, {10000, 100000}},
         {"function signatures", shapes::signaturesScript, {10000, 100000}},
         {"locals", shapes::localsScript, {10000, 100000}},
-        {"fields of one structure", shapes::fieldsScript, {6000, 60000}},
+        {"fields of one structure", shapes::fieldsScript, {6000, 65536}},
     };
     std::printf("\ncompile step alone, in process: ms, median of 3\n");
     for (const Shape& shape : tableShapes) {
