@@ -21,6 +21,8 @@
 #include "script/interface.h"
 
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <vector>
 
 class CodeProgram;
@@ -76,7 +78,8 @@ public:
     bool step();
 
     // How the last run ended, and the code index of the instruction it ended at (-1 when
-    // it ended before the first instruction).
+    // it ended before the first instruction; the function's first one when the function
+    // could not even start).
     ScriptStop stopReason() const { return stop_; }
     int32_t stopIp() const { return stopIp_; }
     // The code indices of the CALL instructions that the stopped instruction's function
@@ -115,7 +118,11 @@ private:
     void writeGlobal(int32_t g, int64_t word, int32_t value);
 
     // Fast path.
+    struct FreeDeleter {
+        void operator()(void* p) const { std::free(p); }
+    };
     void translate();
+    void decode(int64_t index, const int32_t* handlers);
     void execute();
     bool slowSteps(int count);
 
@@ -130,7 +137,9 @@ private:
     int32_t stopIp_ = -1; // where the instruction being stepped started
     int32_t stopBp_ = 0;  // and the frame it ran in
 
-    std::vector<scriptvm::FastInstr> fast_;
+    // One entry per code index (and a few past the end), decoded when first run.
+    std::unique_ptr<scriptvm::FastInstr[], FreeDeleter> fast_;
+    int64_t fastSize_ = 0;
     std::vector<scriptvm::FastFunction> fastFunctions_;
     std::vector<scriptvm::FastNative> fastNatives_;
 };
