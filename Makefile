@@ -7,6 +7,8 @@ JOBS       ?= $(shell nproc)
 BASE_PKGS  := build-essential cmake pkg-config libgtest-dev libgmock-dev assimp-utils
 # CD audio (discs and disc images) and sound
 BASE_PKGS  += libcdio-dev libcdio-cdda-dev libcdio-paranoia-dev libsdl2-dev
+# fernwick-cli's formats module: glTF, STL and PLY through assimp, PNG files
+BASE_PKGS  += libassimp-dev libpng-dev
 # UTF-8 decoding for fernwick-cli's terminal output
 BASE_PKGS  += libunistring-dev
 # The window: FLTK, Xlib and XRandR, OpenGL; its tests run a private X server and drive it.
@@ -29,11 +31,13 @@ build: deps $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
 test: build
+	@./tools/install-node-deps.sh $(BUILD)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
 
 test-asan: deps
 	cmake -S . -B $(BUILD_ASAN) -DCMAKE_BUILD_TYPE=Debug -DFW_SANITIZE=ON
 	cmake --build $(BUILD_ASAN) -j $(JOBS)
+	@./tools/install-node-deps.sh $(BUILD_ASAN)
 	cd $(BUILD_ASAN) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 		ctest --output-on-failure -j $(JOBS) --timeout 600
 

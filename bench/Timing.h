@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <functional>
+#include <string>
 #include <unistd.h>
 #include <vector>
 
@@ -47,6 +49,17 @@ inline bool checkRatio(const char* what, double a, double b, double limit) {
     const bool ok = ratio <= limit;
     std::printf("  %-44s %9.3f (limit %.3f) %s\n", what, ratio, limit, ok ? "ok" : "TOO SLOW");
     return ok;
+}
+
+// A fresh folder for a benchmark's files, named after it; empty, with the reason printed,
+// when none can be made.
+inline std::string benchFolder(const char* name) {
+    std::string path = std::string("/tmp/fw-bench-") + name + "-XXXXXX";
+    if (!mkdtemp(path.data())) {
+        std::perror("mkdtemp");
+        return {};
+    }
+    return path;
 }
 
 // The compiler traces every return statement on standard output; that printing is part

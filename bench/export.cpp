@@ -3,11 +3,11 @@
 // a third of fprintf's time, with byte-identical files. meshExportObj makes its files
 // durable before they replace the old ones, so the fprintf exporter syncs its files too:
 // both pay the same for the disk, and the ratio compares the writing itself.
+#include "FullStore.h"
 #include "Timing.h"
 
 #include "engine/Console.h"
 #include "modeller/ObjExport.h"
-#include "modeller/TransformStack.h"
 #include "modeller/mesh.h"
 
 #include <cmath>
@@ -19,23 +19,6 @@
 #include <unistd.h>
 
 namespace {
-
-void fillStore() {
-    meshClear();
-    t3dReset();
-    meshAllocVertices(MESH_MAX_VERTICES);
-    // A wavy sheet of 256 x 256 vertices with numbers of every size and sign.
-    for (int32_t i = 0; i < MESH_MAX_VERTICES; ++i) {
-        const float x = (i % 256) * 0.173f - 20.0f, z = (i / 256) * -0.291f + 3.0f;
-        meshSetVertex(i, x, std::sin(x) * std::cos(z) * 1234.5f, z, (i % 256) / 255.0f,
-                      (i / 256) / 255.0f);
-    }
-    for (int32_t t = 0; t < MESH_MAX_TRIANGLES; ++t) {
-        const int32_t a = t / 2 + t / 512;
-        meshAddTriangle(a, a + 1, t % 2 ? a + 256 : a + 257);
-    }
-    meshComputeNormals();
-}
 
 // What a straightforward exporter does: one fprintf per line.
 bool exportWithFprintf(const std::string& base) {
@@ -83,14 +66,10 @@ std::string readFile(const std::string& name) {
 
 int main() {
     conSetOutputHook([](const char*, void*) {}, nullptr);
-    char dirTemplate[] = "/tmp/fw-bench-export-XXXXXX";
-    const char* dir = mkdtemp(dirTemplate);
-    if (!dir) {
-        std::perror("mkdtemp");
-        return 1;
-    }
+    const std::string dir = benchFolder("export");
+    if (dir.empty()) return 1;
     // Both write the same base name, so that even the mtllib line is the same.
-    const std::string base = std::string(dir) + "/mesh";
+    const std::string base = dir + "/mesh";
     fillStore();
 
     meshExportObj(base.c_str());
@@ -113,6 +92,6 @@ int main() {
 
     unlink((base + ".obj").c_str());
     unlink((base + ".mtl").c_str());
-    rmdir(dir);
+    rmdir(dir.c_str());
     return identical && fast ? 0 : 1;
 }

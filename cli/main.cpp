@@ -2,7 +2,11 @@
 // and writes meshes, in the order its arguments give, and prints everything the console
 // prints on standard output. Every failure is also written to standard error in the
 // FILE:LINE:COL form that editors and build tools read.
+#include "cli/Defines.h"
+#include "cli/Options.h"
+#include "cli/Outputs.h"
 #include "cli/TerminalEscape.h"
+#include "cli/Watch.h"
 #include "engine/Console.h"
 #include "engine/Cvar.h"
 #include "engine/RegularFile.h"
@@ -12,6 +16,7 @@
 #include "modeller/ScriptText.h"
 #include "script/CodeProgram.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -19,33 +24,7 @@
 #include <string>
 #include <vector>
 
-#ifndef FW_VERSION
-#define FW_VERSION "unknown"
-#endif
-
 namespace {
-
-constexpr char kUsage[] =
-    "usage: fernwick-cli [-q] [-e LINE | -o BASE | SCRIPT | --dump SCRIPT]...\n"
-    "Arguments are processed in order:\n"
-    "  -e LINE        execute LINE as a console line (e.g. -e \"listcmds\")\n"
-    "  -o BASE        write the mesh to BASE.obj and BASE.mtl, as `savemesh BASE` does\n"
-    "  SCRIPT         load the script file and run it, as `run SCRIPT` does\n"
-    "  --dump SCRIPT  compile SCRIPT and print its program image and code listing\n"
-    "  -q             print nothing on standard output; failures still go to standard error\n"
-    "  -h, --help     print this help\n"
-    "  --version      print the version\n"
-    "Failures are written to standard error as FILE:LINE:COL: error: MESSAGE.\n"
-    "Exit status: 0; 1 when a script could not be read, failed to compile, has no\n"
-    "\"main\" or was stopped by a runtime error, or a mesh could not be written; 2 for a\n"
-    "usage error.\n";
-
-enum ActionKind { EXECUTE, SAVE, RUN, DUMP };
-
-struct Action {
-    ActionKind kind;
-    std::string operand;
-};
 
 // "FILE:LINE:COL: KIND: MESSAGE", leaving out a line or column that is not known.
 void diagnostic(const std::string& file, int32_t line, int32_t column, const char* kind,
@@ -79,6 +58,7 @@ void reportRun(const ScriptRunReport& run, const std::string& file) {
     }
     case RUN_NO_GLOBALS:
     case RUN_NO_MAIN:
+    case RUN_REFUSED:
         diagnostic(name, 0, 0, "error", run.message);
         break;
     default:
@@ -114,55 +94,81 @@ bool dumpScript(const std::string& path) {
     return compiled;
 }
 
-int usageError(const char* format, const char* what) {
-    std::fprintf(stderr, "fernwick-cli: ");
-    std::fprintf(stderr, format, what);
-    std::fprintf(stderr, "\n%s", kUsage);
-    return 2;
+// The settings that arguments change for the ones after them.
+struct Session {
+    RenderSize size;
+};
+
+// Performs one action: 0 when it went well, 1 when it failed and the later ones still
+// run, as at the console, 2 when the command must end here with a usage error.
+int perform(const Action& action, Session& session) {
+    const int runsBefore = scriptRunCount();
+    const int exportFailuresBefore = meshExportFailures();
+    int status = 0;
+    switch (action.kind) {
+    case EXECUTE:
+        conExecute(action.operand.c_str());
+        break;
+    case SAVE:
+        if (!outputWrite(action.operand, session.size)) status = 1;
+        break;
+    case RUN:
+    case WATCH:
+        // Like `run`: a file that cannot be loaded leaves the text already loaded, which
+        // still runs.
+        if (!loadScript(action.operand.c_str())) {
+            std::fprintf(stderr, "fernwick-cli: %s: %s\n", action.operand.c_str(),
+                         fileErrorText(loadScriptError()));
+            status = 1;
+        }
+        runScript();
+        break;
+    case DUMP:
+        if (!dumpScript(action.operand)) status = 1;
+        break;
+    case DEFINE: {
+        Define define;
+        std::string unused;
+        defineParse(action.operand, &define, &unused);
+        defineAdd(define);
+        break;
+    }
+    case SEED:
+        scriptSetRunSeed(optionsSeed(action.operand));
+        break;
+    case SIZE:
+        optionsSize(action.operand, &session.size.width, &session.size.height);
+        break;
+    }
+    // A console line can start a run too (`run FILE`), or write the mesh (`savemesh`).
+    if (meshExportFailures() != exportFailuresBefore) {
+        const FileWriteError& error = meshExportLastFailure();
+        std::fprintf(stderr, "fernwick-cli: %s: %s\n", error.path.c_str(), error.reason());
+        status = 1;
+    }
+    if (scriptRunCount() != runsBefore) {
+        const ScriptRunReport& run = scriptLastRun();
+        reportRun(run, scriptTextPath());
+        if (run.result == RUN_REFUSED) return 2;
+        if (run.result != RUN_DONE && run.result != RUN_NO_TEXT) status = 1;
+    }
+    return status;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    // What a script or a console line prints must not steer the user's terminal.
+    // What a script or a console line prints must not steer the user's terminal; usage
+    // errors repeat arguments, so standard error is covered before they are read.
     TerminalCover terminal;
     terminal.cover(&stderr);
-    // Every argument is checked before anything runs, so a mistyped option never leaves
-    // half of the work done.
-    std::vector<Action> actions;
-    bool optionsEnded = false;
-    bool quiet = false;
-    for (int i = 1; i < argc; ++i) {
-        const char* arg = argv[i];
-        if (optionsEnded || arg[0] != '-') {
-            actions.push_back({RUN, arg});
-        } else if (!strcmp(arg, "--")) {
-            optionsEnded = true;
-        } else if (!strcmp(arg, "-h") || !strcmp(arg, "--help")) {
-            std::fputs(kUsage, stdout);
-            return 0;
-        } else if (!strcmp(arg, "--version")) {
-            std::puts("fernwick-cli " FW_VERSION);
-            return 0;
-        } else if (!strcmp(arg, "-q")) {
-            quiet = true;
-        } else if (!strcmp(arg, "-e") || !strcmp(arg, "-o") || !strcmp(arg, "--dump")) {
-            if (i + 1 >= argc) return usageError("%s needs an operand", arg);
-            const ActionKind kind = arg[1] == 'e' ? EXECUTE : arg[1] == 'o' ? SAVE : DUMP;
-            actions.push_back({kind, argv[++i]});
-        } else {
-            return usageError("unknown option %s", arg);
-        }
-    }
-
-    if (argc < 2) {
-        std::fputs(kUsage, stdout);
-        return 0;
-    }
+    Options options;
+    if (const int status = optionsParse(argc, argv, &options); status >= 0) return status;
     // Everything that prints on standard output, the compiler's trace included, goes
     // nowhere; standard error still carries the failures.
-    if (quiet && !std::freopen("/dev/null", "w", stdout)) return 1;
+    if (options.quiet && !std::freopen("/dev/null", "w", stdout)) return 1;
     terminal.cover(&stdout);
+    if (!outputsPrepare(options.actions)) return 1;
 
     // Ignored, a write past a file-size limit fails and is reported like any other failed
     // write, instead of the signal ending the program halfway through an export.
@@ -174,43 +180,23 @@ int main(int argc, char** argv) {
 
     // A step that failed still lets the later ones run, as at the console, but the
     // exit status must not call the work done.
-    bool failed = false;
-    for (const Action& action : actions) {
-        const int runsBefore = scriptRunCount();
-        const int exportFailuresBefore = meshExportFailures();
-        switch (action.kind) {
-        case EXECUTE:
-            conExecute(action.operand.c_str());
-            break;
-        case SAVE:
-            meshExportObj(action.operand.c_str());
-            break;
-        case RUN:
-            // Like `run`: a file that cannot be loaded leaves the text already loaded, which
-            // still runs.
-            if (!loadScript(action.operand.c_str())) {
-                std::fprintf(stderr, "fernwick-cli: %s: %s\n", action.operand.c_str(),
-                             fileErrorText(loadScriptError()));
-                failed = true;
-            }
-            runScript();
-            break;
-        case DUMP:
-            if (!dumpScript(action.operand)) failed = true;
+    Session session;
+    int status = 0;
+    for (size_t i = 0; i < options.actions.size() && status < 2; ++i) {
+        const Action& action = options.actions[i];
+        if (action.kind == WATCH) {
+            const std::vector<Action> after(options.actions.begin() + i + 1, options.actions.end());
+            status =
+                watchScript(action, after, [&](const Action& a) { return perform(a, session); });
             break;
         }
-        // A console line can start a run too (`run FILE`), or write the mesh (`savemesh`).
-        if (scriptRunCount() != runsBefore) reportRun(scriptLastRun(), scriptTextPath());
-        if (meshExportFailures() != exportFailuresBefore) {
-            const FileWriteError& error = meshExportLastFailure();
-            std::fprintf(stderr, "fernwick-cli: %s: %s\n", error.path.c_str(), error.reason());
-            failed = true;
-        }
+        status = std::max(status, perform(action, session));
     }
 
     std::fflush(stdout);
+    outputsShutdown();
     conSetEcho(nullptr);
     delete gConsole;
     gConsole = nullptr;
-    return scriptRunFailures() > 0 || failed ? 1 : 0;
+    return status;
 }

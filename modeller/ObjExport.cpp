@@ -142,21 +142,6 @@ void writeObj(AtomicFile& file, const std::string& mtlName) {
     }
 }
 
-// The texture as the MTL file names it. Beside the texture, the name exactly as the
-// script gave it; anywhere else a path relative to the MTL's folder, so that other tools
-// find the image from there.
-std::string mtlTextureName(const std::string& mtlName) {
-    namespace fs = std::filesystem;
-    const std::string name(gMesh.textureName, strnlen(gMesh.textureName, sizeof gMesh.textureName));
-    if (meshTexturePath().empty()) return name; // not set through a lookup: nothing known
-    std::error_code error;
-    const fs::path texture = fs::weakly_canonical(fs::absolute(meshTexturePath(), error), error);
-    const fs::path folder = fs::weakly_canonical(fs::absolute(mtlName, error).parent_path(), error);
-    if (error || texture.parent_path() == folder) return name;
-    const fs::path relative = texture.lexically_relative(folder);
-    return relative.empty() ? texture.generic_string() : relative.generic_string();
-}
-
 void writeMtl(AtomicFile& file, const std::string& mtlName) {
     LineWriter out(file);
     out.text("newmtl tex\r\n"
@@ -166,7 +151,7 @@ void writeMtl(AtomicFile& file, const std::string& mtlName) {
              "illum 1\r\n"
              "Ns 1\r\n");
     if (gMesh.textureName[0]) {
-        const std::string name = mtlTextureName(mtlName);
+        const std::string name = meshTextureReference(mtlName);
         out.text("map_Kd ");
         out.text(name.data(), name.size());
         out.endLine();
@@ -174,6 +159,19 @@ void writeMtl(AtomicFile& file, const std::string& mtlName) {
 }
 
 } // namespace
+
+std::string meshTextureReference(const std::string& fileName) {
+    namespace fs = std::filesystem;
+    const std::string name(gMesh.textureName, strnlen(gMesh.textureName, sizeof gMesh.textureName));
+    if (meshTexturePath().empty()) return name; // not set through a lookup: nothing known
+    std::error_code error;
+    const fs::path texture = fs::weakly_canonical(fs::absolute(meshTexturePath(), error), error);
+    const fs::path folder =
+        fs::weakly_canonical(fs::absolute(fileName, error).parent_path(), error);
+    if (error || texture.parent_path() == folder) return name;
+    const fs::path relative = texture.lexically_relative(folder);
+    return relative.empty() ? texture.generic_string() : relative.generic_string();
+}
 
 namespace {
 

@@ -11,9 +11,15 @@
 #include "engine/AtomicFile.h"
 
 #include <cstddef>
+#include <string>
 
 // Writes base.obj and base.mtl. False, with the message, when either cannot be written.
 bool meshExportObj(const char* baseName);
+
+// The mesh's texture as a file written at fileName names it: beside the texture, the name
+// exactly as the script gave it; anywhere else a path relative to fileName's folder, so
+// that other tools find the image from there. Empty when the script set no texture.
+std::string meshTextureReference(const std::string& fileName);
 
 // Reports a failed export on the console ("FUNCTION - couldn't create|write|replace FILE:
 // REASON") and counts it; returns false. Every exporter reports through it.

@@ -18,7 +18,8 @@
 
 namespace {
 
-constexpr int32_t kRunSeed = static_cast<int32_t>(0xDEADBEEFu);
+int32_t gRunSeed = kDefaultRunSeed;
+ScriptGlobalsHook gGlobalsHook;
 int gRunFailures = 0;
 int gRunCount = 0;
 ScriptRunReport gLastRun;
@@ -53,6 +54,7 @@ RunResult compileAndRun(const char* text, int32_t size, ScriptRunReport* report)
         report->message = "couldn't reset the global stack";
         return RUN_NO_GLOBALS;
     }
+    if (gGlobalsHook && !gGlobalsHook(program, globals, &report->message)) return RUN_REFUSED;
     ScriptMachine machine(&program, &globals);
     if (!machine.runFunction("main")) {
         conPrintf("couldn't find \"main\" function\n");
@@ -83,7 +85,7 @@ bool compileScript(const char* text, int32_t size, CodeProgram* program, ScriptR
 }
 
 RunResult runScript() {
-    rngSeed(kRunSeed);
+    rngSeed(gRunSeed);
     meshClear();
     t3dReset();
     ++gRunCount;
@@ -97,6 +99,18 @@ RunResult runScript() {
     meshFinish();
     if (gLastRun.result != RUN_DONE && gLastRun.result != RUN_NO_TEXT) ++gRunFailures;
     return gLastRun.result;
+}
+
+void scriptSetRunSeed(int32_t seed) {
+    gRunSeed = seed;
+}
+
+int32_t scriptRunSeed() {
+    return gRunSeed;
+}
+
+void scriptSetGlobalsHook(ScriptGlobalsHook hook) {
+    gGlobalsHook = std::move(hook);
 }
 
 const ScriptRunReport& scriptLastRun() {

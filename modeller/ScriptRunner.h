@@ -13,10 +13,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 class CodeProgram;
+class GlobalStack;
 
 // How the last run ended.
 enum RunResult {
@@ -26,6 +28,7 @@ enum RunResult {
     RUN_NO_GLOBALS,    // "couldn't reset the global stack"
     RUN_NO_MAIN,       // "couldn't find \"main\" function"
     RUN_STOPPED,       // "script stopped: ...": the machine ended it on a fatal condition
+    RUN_REFUSED,       // the globals hook refused the run before "main" started
 };
 
 // A problem that did not stop the run: a texture that could not be loaded.
@@ -67,6 +70,19 @@ int scriptRunCount();
 // How many runs since the start failed to compile, to size their globals, to find
 // "main", or were stopped.
 int scriptRunFailures();
+
+// The seed the generator is given at the start of every run; 0xDEADBEEF unless set.
+inline constexpr int32_t kDefaultRunSeed = static_cast<int32_t>(0xDEADBEEFu);
+void scriptSetRunSeed(int32_t seed);
+int32_t scriptRunSeed();
+
+// Called in every run once the globals are sized (all zero) and before "main" starts, so
+// that a host can give globals values of its own. When it returns false, "main" does not
+// run and the run ends as RUN_REFUSED with the hook's message in the report. An empty
+// hook (the default) lets every run go ahead.
+using ScriptGlobalsHook =
+    std::function<bool(const CodeProgram& program, GlobalStack& globals, std::string* message)>;
+void scriptSetGlobalsHook(ScriptGlobalsHook hook);
 
 // The storage of the scene's console variables.
 extern int useTexture;

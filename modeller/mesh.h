@@ -74,15 +74,28 @@ Texture& meshTexture();
 
 // The allocated slots as a loop bound: a negative allocation can leave the count below
 // 0, and then no slot is allocated.
+inline int32_t meshAllocatedVertices(const Mesh& mesh) {
+    return mesh.vertexCount > 0 ? mesh.vertexCount : 0;
+}
 inline int32_t meshAllocatedVertices() {
-    return gMesh.vertexCount > 0 ? gMesh.vertexCount : 0;
+    return meshAllocatedVertices(gMesh);
 }
 
 // A triangle whose corners all lie among the allocated vertices. Triangles made from
 // made-up handles can point anywhere; they stay in the store and are counted, but the
 // normal pass, the export and the draw pass leave them out.
-inline bool meshTriangleInStore(const MeshTriangle& t) {
-    const uint32_t count = static_cast<uint32_t>(meshAllocatedVertices());
+inline bool meshTriangleInStore(const Mesh& mesh, const MeshTriangle& t) {
+    const uint32_t count = static_cast<uint32_t>(meshAllocatedVertices(mesh));
     return static_cast<uint32_t>(t.corner[0]) < count &&
            static_cast<uint32_t>(t.corner[1]) < count && static_cast<uint32_t>(t.corner[2]) < count;
+}
+inline bool meshTriangleInStore(const MeshTriangle& t) {
+    return meshTriangleInStore(gMesh, t);
+}
+
+// The stored triangles as a loop bound.
+inline int32_t meshStoredTriangles(const Mesh& mesh) {
+    return mesh.triangleCount < 0                    ? 0
+           : mesh.triangleCount > MESH_MAX_TRIANGLES ? MESH_MAX_TRIANGLES
+                                                     : mesh.triangleCount;
 }

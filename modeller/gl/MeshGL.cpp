@@ -13,11 +13,9 @@ namespace {
 MeshTriangle kept[MESH_MAX_TRIANGLES];
 
 const MeshTriangle* drawableTriangles(const Mesh& mesh, int32_t* count) {
-    const int32_t total = mesh.triangleCount < 0                    ? 0
-                          : mesh.triangleCount > MESH_MAX_TRIANGLES ? MESH_MAX_TRIANGLES
-                                                                    : mesh.triangleCount;
+    const int32_t total = meshStoredTriangles(mesh);
     int32_t first = 0;
-    while (first < total && meshTriangleInStore(mesh.triangles[first]))
+    while (first < total && meshTriangleInStore(mesh, mesh.triangles[first]))
         ++first;
     if (first == total) {
         *count = total;
@@ -25,7 +23,7 @@ const MeshTriangle* drawableTriangles(const Mesh& mesh, int32_t* count) {
     }
     int32_t n = 0;
     for (int32_t i = 0; i < total; ++i)
-        if (meshTriangleInStore(mesh.triangles[i])) kept[n++] = mesh.triangles[i];
+        if (meshTriangleInStore(mesh, mesh.triangles[i])) kept[n++] = mesh.triangles[i];
     *count = n;
     return kept;
 }
@@ -49,7 +47,7 @@ void meshDraw(const Mesh& mesh, const MeshDrawOptions& options) {
 
     int32_t triangles = 0;
     const MeshTriangle* indices = drawableTriangles(mesh, &triangles);
-    const int32_t vertices = meshAllocatedVertices();
+    const int32_t vertices = meshAllocatedVertices(mesh);
     if (triangles == 0 || vertices == 0) return;
 
     // The vertex store is read in place: one interleaved record per vertex.

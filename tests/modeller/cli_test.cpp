@@ -122,7 +122,7 @@ TEST_F(CliTest, DumpCompilesWithoutRunning) {
 
 TEST_F(CliTest, HelpShowsTheUsage) {
     const char* usage =
-        "usage: fernwick-cli [-q] [-e LINE | -o BASE | SCRIPT | --dump SCRIPT]...\n";
+        "usage: fernwick-cli [-q] [-e LINE | -o NAME | SCRIPT | --dump SCRIPT | -D NAME=VALUE |\n";
     EXPECT_EQ(runCli({"-h"}).out.rfind(usage, 0), 0u);
     EXPECT_EQ(runCli({}).out.rfind(usage, 0), 0u);
 }

@@ -126,6 +126,60 @@ TEST_F(RunnerTest, EveryRunStartsFromTheSameSeedAndAnEmptyStack) {
     EXPECT_GT(first[0], 0.0f); // MCRand in -1..1, translated by 1
 }
 
+// The seed is a setting of the runner: each run starts from it, and the default is the one
+// every run used before it could be set.
+TEST_F(RunnerTest, RunsStartFromTheRunSeed) {
+    const char* script = "void main() { int r; r = vertexRangeAlloc(1);\n"
+                         "  setRangeVtx(r, 0, MCRand(), MCRand(), MCRand(), 0.0, 0.0); }\n";
+    EXPECT_EQ(scriptRunSeed(), static_cast<int32_t>(0xDEADBEEFu));
+    run(script);
+    const Vector3 byDefault = vertex(0);
+    scriptSetRunSeed(12345);
+    run(script);
+    const Vector3 other = vertex(0);
+    scriptSetRunSeed(kDefaultRunSeed);
+    run(script);
+    EXPECT_NE(other.x, byDefault.x);
+    EXPECT_EQ(vertex(0).x, byDefault.x);
+    EXPECT_EQ(vertex(0).z, byDefault.z);
+}
+
+// The globals hook sees the compiled program and zeroed globals before main, and can
+// either give them values or keep main from running.
+TEST_F(RunnerTest, TheGlobalsHookRunsBeforeMain) {
+    const char* script = "int gCount; float gSize;\n"
+                         "void main() { int r; r = vertexRangeAlloc(gCount);\n"
+                         "  setRangeVtx(r, 0, gSize, 0.0, 0.0, 0.0, 0.0); }\n";
+    std::vector<int32_t> seen;
+    scriptSetGlobalsHook([&](const CodeProgram& program, GlobalStack& globals, std::string*) {
+        for (int32_t i = 0; i < globals.count(); ++i)
+            seen.push_back(globals.get(i));
+        EXPECT_EQ(program.variables.at(0).name, "gCount");
+        globals.set(0, 2);
+        const float size = 1.5f;
+        int32_t word;
+        std::memcpy(&word, &size, sizeof word);
+        globals.set(1, word);
+        return true;
+    });
+    run(script);
+    EXPECT_EQ(seen, (std::vector<int32_t>{0, 0}));
+    EXPECT_EQ(gMesh.vertexCount, 2);
+    EXPECT_EQ(vertex(0).x, 1.5f);
+
+    scriptSetGlobalsHook([](const CodeProgram&, GlobalStack&, std::string* message) {
+        *message = "not this one";
+        return false;
+    });
+    const int failures = scriptRunFailures();
+    EXPECT_EQ(run(script, RUN_REFUSED), kEmptyReport);
+    EXPECT_EQ(scriptLastRun().message, "not this one");
+    EXPECT_EQ(scriptRunFailures(), failures + 1);
+    scriptSetGlobalsHook(nullptr);
+    run(script);
+    EXPECT_EQ(gMesh.vertexCount, 0);
+}
+
 TEST_F(RunnerTest, NativesReachTheMeshAndTheMath) {
     run("void main() { int r; int s;\n"
         "  r = vertexRangeAlloc(3); s = vertexRangeAlloc(3);\n"

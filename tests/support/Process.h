@@ -73,6 +73,11 @@ public:
         return status_;
     }
 
+    // Sends sig to the program while it runs.
+    void signal(int sig) {
+        if (pid_ > 0 && status_ == kRunning) kill(pid_, sig);
+    }
+
     bool running() {
         if (status_ != kRunning) return false;
         int status = 0;

@@ -1,0 +1,194 @@
+#include "cli/Outputs.h"
+
+#include "cli/module/FormatsModule.h"
+#include "engine/AtomicFile.h"
+#include "engine/Console.h"
+#include "engine/Texture.h"
+#include "modeller/ObjExport.h"
+#include "modeller/ScriptRunner.h"
+#include "modeller/mesh.h"
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
+#include <memory>
+#include <strings.h>
+#include <unistd.h>
+#include <utility>
+
+const char kKnownExtensions[] = ".obj, .glb, .gltf, .stl, .ply, .png";
+
+namespace {
+
+// A failure is reported on the console as meshExportObj's are, under the writer's name.
+const struct {
+    const char* extension;
+    OutputFormat format;
+    FwFormat moduleFormat;
+    const char* writer;
+} kFormats[] = {
+    {"obj", OUTPUT_OBJ, FwFormat(0), "meshExportObj"},
+    {"glb", OUTPUT_GLB, FW_FORMAT_GLB, "meshExportGlb"},
+    {"gltf", OUTPUT_GLTF, FW_FORMAT_GLTF, "meshExportGltf"},
+    {"stl", OUTPUT_STL, FW_FORMAT_STL, "meshExportStl"},
+    {"ply", OUTPUT_PLY, FW_FORMAT_PLY, "meshExportPly"},
+    {"png", OUTPUT_PNG, FW_FORMAT_PNG, "meshRenderPng"},
+};
+
+const FwFormatsModule* gModule = nullptr;
+
+// The module lies beside the program itself, wherever that was started from; nothing is
+// looked up in the library path or the working directory.
+const FwFormatsModule* loadModule() {
+    if (gModule) return gModule;
+    char self[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    std::string path = FW_FORMATS_MODULE_FILE;
+    if (n > 0) {
+        self[n] = 0;
+        const char* slash = strrchr(self, '/');
+        path = std::string(self, slash ? size_t(slash - self + 1) : 0) + FW_FORMATS_MODULE_FILE;
+    }
+    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        std::fprintf(stderr, "fernwick-cli: cannot load %s: %s\n", path.c_str(), dlerror());
+        return nullptr;
+    }
+    using Entry = const FwFormatsModule* (*)();
+    const auto entry = reinterpret_cast<Entry>(dlsym(handle, FW_FORMATS_MODULE_ENTRY));
+    const FwFormatsModule* module = entry ? entry() : nullptr;
+    if (!module || module->abiVersion != FW_FORMATS_ABI) {
+        std::fprintf(stderr, "fernwick-cli: %s is not a formats module of this version\n",
+                     path.c_str());
+        dlclose(handle);
+        return nullptr;
+    }
+    // Never closed: the module's code may still be referred to until exit.
+    gModule = module;
+    return gModule;
+}
+
+// The image of the mesh's texture, read again through the texture loaders, when the last
+// run set one and it loaded.
+struct TextureImage {
+    Texture reader;
+    PixelBlock pixels;
+    FwImage image{0, 0, 0, nullptr};
+};
+
+void readTexture(TextureImage* texture) {
+    if (!gMesh.textureName[0] || !meshTexture().getFileName()[0]) return;
+    texture->pixels = texture->reader.loadImage(meshTexturePath().c_str(), false);
+    if (!texture->pixels) return;
+    texture->image = {texture->reader.getWidth(), texture->reader.getHeight(),
+                      texture->reader.getComponents(), texture->pixels.get()};
+}
+
+using OutputFiles = std::vector<std::pair<std::string, std::string>>;
+
+int collect(void* context, const char* path, const unsigned char* bytes, size_t size) {
+    static_cast<OutputFiles*>(context)->emplace_back(
+        path, std::string(reinterpret_cast<const char*>(bytes), size));
+    return 1;
+}
+
+// All files of one output land together or not at all, each through a temporary file, so
+// that a reader (a viewer that reloads) never sees half of one, and a failure keeps the
+// last good output whole. A failure is counted with the exports' failures, which
+// fernwick-cli reports on standard error.
+bool writeFiles(const char* writer, const OutputFiles& files) {
+    std::vector<std::unique_ptr<AtomicFile>> writers;
+    std::vector<AtomicFile*> all;
+    for (const auto& [path, bytes] : files) {
+        writers.push_back(std::make_unique<AtomicFile>());
+        AtomicFile& file = *writers.back();
+        all.push_back(&file);
+        if (!file.open(path) || !file.write(bytes.data(), bytes.size()))
+            return meshExportFailed(writer, file.error());
+    }
+    FileWriteError error;
+    if (!atomicCommitAll(all, &error)) return meshExportFailed(writer, error);
+    return true;
+}
+
+bool writeThroughModule(FwFormat format, const char* writer, const std::string& name,
+                        const RenderSize& size) {
+    const FwFormatsModule* module = loadModule();
+    if (!module) return false;
+    TextureImage texture;
+    readTexture(&texture);
+    const std::string reference = meshTextureReference(name);
+    FwRequest request{};
+    request.format = format;
+    request.path = name.c_str();
+    request.mesh = &gMesh;
+    request.texture = texture.image;
+    request.textureReference = reference.c_str();
+    request.look = {useTexture, useBlend, {}, {}};
+    std::memcpy(request.look.lightpos, lightpos, sizeof lightpos);
+    std::memcpy(request.look.bgcolor, bgcolor, sizeof bgcolor);
+    request.width = size.width;
+    request.height = size.height;
+    OutputFiles files;
+    char error[512] = "";
+    // Nothing was written: the reason is the module's, not the file system's.
+    if (module->encode(&request, collect, &files, error, sizeof error) != 0) {
+        conPrintf("%s - couldn't write %s: %s\n", writer, name.c_str(), error);
+        std::fprintf(stderr, "fernwick-cli: %s: %s\n", name.c_str(), error);
+        return false;
+    }
+    return writeFiles(writer, files);
+}
+
+// Where the extension's dot stands in name, or npos when its last part has none. A leading
+// dot names a hidden file, not an extension.
+size_t extensionDot(const std::string& name) {
+    const size_t slash = name.rfind('/');
+    const size_t start = slash == std::string::npos ? 0 : slash + 1;
+    const size_t dot = name.rfind('.');
+    return dot != std::string::npos && dot > start ? dot : std::string::npos;
+}
+
+} // namespace
+
+bool outputFormatOf(const std::string& name, OutputFormat* format) {
+    const size_t dot = extensionDot(name);
+    if (dot == std::string::npos) {
+        if (format) *format = OUTPUT_OBJ;
+        return true;
+    }
+    const std::string extension = name.substr(dot + 1);
+    for (const auto& f : kFormats) {
+        if (strcasecmp(extension.c_str(), f.extension) == 0) {
+            if (format) *format = f.format;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool outputsPrepare(const std::vector<Action>& actions) {
+    for (const Action& action : actions) {
+        OutputFormat format;
+        if (action.kind == SAVE && outputFormatOf(action.operand, &format) && format != OUTPUT_OBJ)
+            return loadModule() != nullptr;
+    }
+    return true;
+}
+
+bool outputWrite(const std::string& name, const RenderSize& size) {
+    OutputFormat format = OUTPUT_OBJ;
+    outputFormatOf(name, &format);
+    if (format != OUTPUT_OBJ) {
+        for (const auto& f : kFormats)
+            if (f.format == format) return writeThroughModule(f.moduleFormat, f.writer, name, size);
+    }
+    // NAME.obj names the same pair of files as NAME.
+    return meshExportObj(name.substr(0, extensionDot(name)).c_str());
+}
+
+void outputsShutdown() {
+    if (gModule) gModule->shutdown();
+}

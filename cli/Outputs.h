@@ -1,0 +1,36 @@
+// -o NAME: the mesh written in the format that NAME's extension names. OBJ is written here;
+// every other format by the formats module, loaded the first time one is asked for.
+#pragma once
+
+#include "cli/Options.h"
+
+#include <string>
+#include <vector>
+
+enum OutputFormat { OUTPUT_OBJ, OUTPUT_GLB, OUTPUT_GLTF, OUTPUT_STL, OUTPUT_PLY, OUTPUT_PNG };
+
+// ".obj, .glb, .gltf, .stl, .ply, .png", for messages.
+extern const char kKnownExtensions[];
+
+// The format by the extension of the name's last part, in any case; OBJ when that part has
+// no extension at all. False for an extension that names no format. format may be null.
+bool outputFormatOf(const std::string& name, OutputFormat* format);
+
+// Loads the formats module before anything runs when one of the actions will need it, so
+// that a missing module fails the command at once. False, with a message on standard
+// error, when it cannot be loaded.
+bool outputsPrepare(const std::vector<Action>& actions);
+
+struct RenderSize {
+    int width = 800;
+    int height = 600;
+};
+
+// Writes the current mesh to name. False when the output was not written; the old files are
+// then as they were, and the console says why. A file that could not be written is counted
+// with meshExportFailures(), for the caller to report; a mesh the module could not encode is
+// reported on standard error here.
+bool outputWrite(const std::string& name, const RenderSize& size);
+
+// Lets the formats module release what it holds; before exit.
+void outputsShutdown();
