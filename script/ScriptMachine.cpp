@@ -450,7 +450,7 @@ bool ScriptMachine::resize(int64_t size) {
 }
 
 bool ScriptMachine::call(int32_t function) {
-    if (function < 0) return callNative(-1 - function);
+    if (function < 0) return callNative(nativeIndex(function));
     if (!reserve(2)) return false;
     stack_.words[stack_.size++] = ip_;
     stack_.words[stack_.size++] = bp_;
@@ -473,14 +473,14 @@ bool ScriptMachine::callNative(int32_t native) {
 }
 
 // Word `word` of global g: a GlobalStack word for g >= 0, else a word of predefined
-// variable -1 - g. -1 for anything that is not there.
+// variable predefIndex(g). -1 for anything that is not there.
 int32_t ScriptMachine::readGlobal(int32_t g, int64_t word) const {
     if (g >= 0) {
         int64_t at = static_cast<int64_t>(g) + word;
         return globals_ != nullptr && at <= INT32_MAX ? globals_->get(static_cast<int32_t>(at))
                                                       : -1;
     }
-    int64_t k = -1 - static_cast<int64_t>(g);
+    int64_t k = predefIndex(g);
     if (k >= static_cast<int64_t>(program_->predefVariables.size())) return -1;
     const PredefVariable& var = program_->predefVariables[k];
     if (var.storage == nullptr || word >= program_->typeSize(var.type)) return -1;
@@ -493,7 +493,7 @@ void ScriptMachine::writeGlobal(int32_t g, int64_t word, int32_t value) {
         if (globals_ != nullptr && at <= INT32_MAX) globals_->set(static_cast<int32_t>(at), value);
         return;
     }
-    int64_t k = -1 - static_cast<int64_t>(g);
+    int64_t k = predefIndex(g);
     if (k >= static_cast<int64_t>(program_->predefVariables.size())) return;
     const PredefVariable& var = program_->predefVariables[k];
     if (var.storage != nullptr && word < program_->typeSize(var.type)) var.storage[word] = value;
@@ -595,7 +595,7 @@ bool ScriptMachine::step() {
             limit = std::min<int64_t>(
                 limit, globals_ != nullptr ? static_cast<int64_t>(globals_->count()) - g : 0);
         } else {
-            int64_t k = -1 - static_cast<int64_t>(g);
+            int64_t k = predefIndex(g);
             limit = k < static_cast<int64_t>(program_->predefVariables.size())
                         ? std::min<int64_t>(limit,
                                             program_->typeSize(program_->predefVariables[k].type))
@@ -783,7 +783,7 @@ private:
         if (m > 2 || w.op[m] != PUSH_CONST || w.op[m + 1] != CALL || w.op[m + 2] != ADD_SP ||
             operand(w, m + 2, 0) >= 0)
             return -1;
-        const int64_t native = -1 - static_cast<int64_t>(operand(w, m, 0));
+        const int64_t native = nativeIndex(operand(w, m, 0));
         if (native < 0 || native >= static_cast<int64_t>(natives_.size()) ||
             natives_[native].direct == nullptr)
             return -1;
@@ -861,7 +861,7 @@ private:
                         functions_[c].localSize, static_cast<int32_t>(i + 3)};
                 return true;
             }
-            int64_t native = -1 - static_cast<int64_t>(c);
+            int64_t native = nativeIndex(c);
             if (c < 0 && native < static_cast<int64_t>(natives_.size()) &&
                 natives_[native].callback != nullptr) {
                 int32_t drop = w.op[2] == ADD_SP ? operand(w, 2, 0) : 0;
@@ -1136,7 +1136,7 @@ bool ScriptMachine::slowSteps(int count) {
             pc = code + fn.codeOfs;                                                                \
             DISPATCH();                                                                            \
         }                                                                                          \
-        const uint32_t k = static_cast<uint32_t>(-1 - callee);                                     \
+        const uint32_t k = static_cast<uint32_t>(::nativeIndex(callee));                           \
         if (FW_UNLIKELY(k >= nativeCount || natives[k].callback == nullptr)) SLOW();               \
         n = (at);                                                                                  \
         nativeIndex = k;                                                                           \
