@@ -5,6 +5,13 @@ BUILD_BENCH ?= build-bench
 JOBS       ?= $(shell nproc)
 
 BASE_PKGS  := build-essential cmake pkg-config libgtest-dev libgmock-dev assimp-utils
+# CD audio (discs and disc images) and sound
+BASE_PKGS  += libcdio-dev libcdio-cdda-dev libcdio-paranoia-dev libsdl2-dev
+# UTF-8 decoding for fernwick-cli's terminal output
+BASE_PKGS  += libunistring-dev
+# The window: FLTK, Xlib and XRandR, OpenGL; its tests run a private X server and drive it.
+GUI_PKGS   := libfltk1.3-dev libx11-dev libxrandr-dev libgl1-mesa-dev libglu1-mesa-dev \
+              libegl-dev xvfb xauth xdotool imagemagick
 BENCH_PKGS := libbenchmark-dev lua5.4 luajit
 FUZZ_PKGS  := clang libclang-rt-dev
 
@@ -13,7 +20,7 @@ FUZZ_PKGS  := clang libclang-rt-dev
 all: build
 
 deps:
-	@./tools/install-deps.sh $(BASE_PKGS)
+	@./tools/install-deps.sh $(BASE_PKGS) $(GUI_PKGS)
 
 $(BUILD)/CMakeCache.txt:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -41,7 +48,7 @@ fuzz: deps
 	./fuzz/run.sh
 
 run: build
-	cd data && ../$(BUILD)/fernwick-cli tree.script
+	cd data && ../$(BUILD)/fernwick
 
 clean:
 	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_BENCH)

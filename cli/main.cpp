@@ -2,17 +2,20 @@
 // and writes meshes, in the order its arguments give, and prints everything the console
 // prints on standard output. Every failure is also written to standard error in the
 // FILE:LINE:COL form that editors and build tools read.
+#include "cli/TerminalEscape.h"
 #include "engine/Console.h"
 #include "engine/Cvar.h"
+#include "engine/RegularFile.h"
 #include "math/Math3D.h"
 #include "modeller/ObjExport.h"
 #include "modeller/ScriptRunner.h"
 #include "modeller/ScriptText.h"
 #include "script/CodeProgram.h"
 
-#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -86,27 +89,17 @@ void reportRun(const ScriptRunReport& run, const std::string& file) {
 // Compiles a script file without running it and prints what the compiler made of it.
 // False when the file cannot be read or does not compile.
 bool dumpScript(const std::string& path) {
-    // An empty file is a valid (empty) script; a file that opens but cannot be read, such
-    // as a directory, is not.
-    std::string contents;
-    FILE* file = std::fopen(path.c_str(), "rb");
-    bool readable = file != nullptr;
-    int reason = errno;
-    if (file) {
-        char block[65536];
-        for (size_t n; (n = std::fread(block, 1, sizeof block, file)) > 0;)
-            contents.append(block, n);
-        reason = errno;
-        readable = !std::ferror(file);
-        std::fclose(file);
-    }
-    if (!readable) {
-        conPrintf("fernwick-cli: cannot read %s\n", path.c_str());
-        std::fprintf(stderr, "fernwick-cli: %s: %s\n", path.c_str(), std::strerror(reason));
+    // Read as a SCRIPT argument is, with the same refusals; an empty file is a valid (empty)
+    // script here.
+    std::unique_ptr<char[]> contents;
+    int32_t size = 0;
+    if (!scriptFileRead(path.c_str(), &contents, &size)) {
+        std::fprintf(stderr, "fernwick-cli: %s: %s\n", path.c_str(),
+                     fileErrorText(loadScriptError()));
         return false;
     }
     // The text ends at its first zero byte, as it does when the script is loaded.
-    const std::string text = contents.c_str();
+    const std::string text = contents.get();
     CodeProgram program;
     ScriptRunReport report;
     const bool compiled =
@@ -131,6 +124,9 @@ int usageError(const char* format, const char* what) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // What a script or a console line prints must not steer the user's terminal.
+    TerminalCover terminal;
+    terminal.cover(&stderr);
     // Every argument is checked before anything runs, so a mistyped option never leaves
     // half of the work done.
     std::vector<Action> actions;
@@ -166,7 +162,11 @@ int main(int argc, char** argv) {
     // Everything that prints on standard output, the compiler's trace included, goes
     // nowhere; standard error still carries the failures.
     if (quiet && !std::freopen("/dev/null", "w", stdout)) return 1;
+    terminal.cover(&stdout);
 
+    // Ignored, a write past a file-size limit fails and is reported like any other failed
+    // write, instead of the signal ending the program halfway through an export.
+    std::signal(SIGXFSZ, SIG_IGN);
     mathInitConstants();
     conArgsInit();
     gConsole = new Console;
@@ -177,24 +177,20 @@ int main(int argc, char** argv) {
     bool failed = false;
     for (const Action& action : actions) {
         const int runsBefore = scriptRunCount();
+        const int exportFailuresBefore = meshExportFailures();
         switch (action.kind) {
         case EXECUTE:
             conExecute(action.operand.c_str());
             break;
         case SAVE:
-            // savemesh says nothing when the file cannot be made; a shell user is told
-            // on standard error, away from the console's output.
-            if (!meshExportObj(action.operand.c_str())) {
-                std::fprintf(stderr, "fernwick-cli: cannot write %s.obj\n", action.operand.c_str());
-                failed = true;
-            }
+            meshExportObj(action.operand.c_str());
             break;
         case RUN:
             // Like `run`: a file that cannot be loaded leaves the text already loaded, which
             // still runs.
             if (!loadScript(action.operand.c_str())) {
                 std::fprintf(stderr, "fernwick-cli: %s: %s\n", action.operand.c_str(),
-                             std::strerror(loadScriptError()));
+                             fileErrorText(loadScriptError()));
                 failed = true;
             }
             runScript();
@@ -203,8 +199,13 @@ int main(int argc, char** argv) {
             if (!dumpScript(action.operand)) failed = true;
             break;
         }
-        // A console line can start a run too (`run FILE`).
+        // A console line can start a run too (`run FILE`), or write the mesh (`savemesh`).
         if (scriptRunCount() != runsBefore) reportRun(scriptLastRun(), scriptTextPath());
+        if (meshExportFailures() != exportFailuresBefore) {
+            const FileWriteError& error = meshExportLastFailure();
+            std::fprintf(stderr, "fernwick-cli: %s: %s\n", error.path.c_str(), error.reason());
+            failed = true;
+        }
     }
 
     std::fflush(stdout);

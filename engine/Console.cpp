@@ -1,6 +1,7 @@
 #include "engine/Console.h"
 
 #include "engine/ConsoleLog.h"
+#include "engine/Texture.h"
 
 #include <cstdarg>
 #include <cstring>
@@ -20,9 +21,13 @@ void echoToStream(const char* text, void*) {
 
 } // namespace
 
-Console::Console() : textBuffer{} {}
+Console::Console()
+    : historyIndex(0), inputLength(0), lines{}, font(nullptr), isDown(false), idlevis(true),
+      width(80), height(50), idledrop(4), droptime(0.5), droptype(3), toggleTime(0),
+      dropFraction(0), textBuffer{} {}
 
 Console::~Console() {
+    delete font;
     if (gConsole == this) gConsole = nullptr;
 }
 

@@ -3,6 +3,9 @@
 #include "engine/Console.h"
 #include "engine/Cvar.h"
 
+#include <cerrno>
+#include <cstring>
+
 ConsoleLog::~ConsoleLog() {
     setLogging(false);
 }
@@ -12,9 +15,15 @@ void ConsoleLog::setLogging(bool on) {
         if (gConsole) conPrintf("Logging Enabling...\n");
         if (file) return;
         FILE* f = std::fopen(logFileName.c_str(), "w");
-        if (!f) return;
-        std::fclose(f);
-        file = std::fopen(logFileName.c_str(), "a");
+        if (f) {
+            std::fclose(f);
+            file = std::fopen(logFileName.c_str(), "a");
+        }
+        // Otherwise the enabling notice would be all the user sees of a log that never
+        // records anything.
+        if (!file && gConsole)
+            conPrintf("couldn't open the log file %s: %s; logging stays off\n", logFileName.c_str(),
+                      std::strerror(errno));
         return;
     }
     if (file) {

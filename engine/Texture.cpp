@@ -1,6 +1,7 @@
 #include "engine/Texture.h"
 
 #include "engine/Console.h"
+#include "engine/RegularFile.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -355,7 +356,7 @@ PixelBlock Texture::convertPixels(PixelBlock data, int flags) {
 }
 
 PixelBlock Texture::LoadBMP(const char* name, bool border) {
-    File file(fopen(name, "rb"));
+    File file(openRegularFile(name));
     if (!file) {
         conPrintf("Texture::LoadBMP(%s): I Couldn't Open file\n", name);
         return nullptr;
@@ -500,7 +501,7 @@ PixelBlock Texture::LoadBMP(const char* name, bool border) {
 }
 
 PixelBlock Texture::LoadTGA(const char* name, bool border) {
-    File file(fopen(name, "rb"));
+    File file(openRegularFile(name));
     if (!file) {
         conPrintf("Texture::LoadTGA(%s): unable to open file\n", name);
         return nullptr;

@@ -1,5 +1,7 @@
 #include "modeller/ObjExport.h"
 
+#include "engine/AtomicFile.h"
+#include "engine/Console.h"
 #include "modeller/mesh.h"
 
 #include <charconv>
@@ -39,22 +41,18 @@ size_t formatFixed6(float x, char* out) {
 
 namespace {
 
-struct FileCloser {
-    void operator()(FILE* f) const { fclose(f); }
-};
-using File = std::unique_ptr<FILE, FileCloser>;
-
-// Collects output in a large block and hands it to the stream in big writes.
+// Collects output in a large block and hands it to the file in big writes. After a failed
+// write the file takes nothing more, and the rest is formatted for nothing.
 class LineWriter {
 public:
-    explicit LineWriter(FILE* file) : file_(file), buffer_(new char[kSize]) {}
+    explicit LineWriter(AtomicFile& file) : file_(file), buffer_(new char[kSize]) {}
     ~LineWriter() { flush(); }
 
     void text(const char* s, size_t n) {
         if (n > kSize - used_) {
             flush();
             if (n > kSize) {
-                fwrite(s, 1, n, file_);
+                file_.write(s, n);
                 return;
             }
         }
@@ -92,16 +90,16 @@ private:
         if (kSize - used_ < kFixedFloatMax) flush();
     }
     void flush() {
-        if (used_) fwrite(buffer_.get(), 1, used_, file_);
+        if (used_) file_.write(buffer_.get(), used_);
         used_ = 0;
     }
 
-    FILE* file_;
+    AtomicFile& file_;
     std::unique_ptr<char[]> buffer_;
     size_t used_ = 0;
 };
 
-void writeObj(FILE* file, const std::string& mtlName) {
+void writeObj(AtomicFile& file, const std::string& mtlName) {
     LineWriter out(file);
     const int32_t count = meshAllocatedVertices();
     for (int32_t i = 0; i < count; ++i) {
@@ -159,7 +157,7 @@ std::string mtlTextureName(const std::string& mtlName) {
     return relative.empty() ? texture.generic_string() : relative.generic_string();
 }
 
-void writeMtl(FILE* file, const std::string& mtlName) {
+void writeMtl(AtomicFile& file, const std::string& mtlName) {
     LineWriter out(file);
     out.text("newmtl tex\r\n"
              "Ka 1 1 1\r\n"
@@ -177,15 +175,43 @@ void writeMtl(FILE* file, const std::string& mtlName) {
 
 } // namespace
 
+namespace {
+
+int gExportFailures = 0;
+FileWriteError gLastExportFailure;
+
+} // namespace
+
+bool meshExportFailed(const char* function, const FileWriteError& error) {
+    const char* what = error.step == FileWriteError::OPEN    ? "create"
+                       : error.step == FileWriteError::WRITE ? "write"
+                                                             : "replace";
+    conPrintf("%s - couldn't %s %s: %s\n", function, what, error.path.c_str(), error.reason());
+    ++gExportFailures;
+    gLastExportFailure = error;
+    return false;
+}
+
+int meshExportFailures() {
+    return gExportFailures;
+}
+
+const FileWriteError& meshExportLastFailure() {
+    return gLastExportFailure;
+}
+
 bool meshExportObj(const char* baseName) {
     const std::string objName = std::string(baseName) + ".obj";
     const std::string mtlName = std::string(baseName) + ".mtl";
-    {
-        File obj(fopen(objName.c_str(), "wb"));
-        if (!obj) return false;
-        writeObj(obj.get(), mtlName);
-    }
-    File mtl(fopen(mtlName.c_str(), "wb"));
-    if (mtl) writeMtl(mtl.get(), mtlName);
+    // Both files are written completely before either replaces anything, and the MTL lands
+    // first, so the OBJ never names a material file that is not there.
+    AtomicFile obj, mtl;
+    if (!obj.open(objName)) return meshExportFailed("meshExportObj", obj.error());
+    if (!mtl.open(mtlName)) return meshExportFailed("meshExportObj", mtl.error());
+    writeObj(obj, mtlName);
+    writeMtl(mtl, mtlName);
+    AtomicFile* files[] = {&mtl, &obj};
+    FileWriteError error;
+    if (!atomicCommitAll(files, &error)) return meshExportFailed("meshExportObj", error);
     return true;
 }

@@ -1,15 +1,14 @@
 #include "modeller/ScriptText.h"
 
+#include "engine/AtomicFile.h"
 #include "engine/Console.h"
+#include "engine/RegularFile.h"
 
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <new>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -22,30 +21,6 @@ struct FileCloser {
     void operator()(FILE* f) const { fclose(f); }
 };
 using File = std::unique_ptr<FILE, FileCloser>;
-
-// Saving goes through a file beside the target; a symbolic link is followed so that
-// the link itself survives the rename.
-std::string saveTarget(const char* path) {
-    struct stat st;
-    if (lstat(path, &st) == 0 && S_ISLNK(st.st_mode)) {
-        if (char* real = realpath(path, nullptr)) {
-            std::string target = real;
-            free(real);
-            return target;
-        }
-    }
-    return path;
-}
-
-// Creates a new, unique file next to target; -1 when the directory does not allow it.
-int createTemporary(const std::string& target, std::string* name) {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        *name = target + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(attempt);
-        int fd = open(name->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST) return fd;
-    }
-    return -1;
-}
 
 } // namespace
 
@@ -81,21 +56,8 @@ void scriptWndSetText(const char* text) {
 }
 
 bool scriptWndSave(const char* path) {
-    std::string target = saveTarget(path);
-    // The rename below would replace a file that cannot be written just as readily, so a
-    // write-protected script is refused as opening it for writing would be.
-    if (access(target.c_str(), F_OK) == 0 && access(target.c_str(), W_OK) != 0) {
-        conPrintf("scriptWndSave - fopen failed\n");
-        return false;
-    }
-    std::string tempName;
-    int fd = createTemporary(target, &tempName);
-    File file(fd >= 0 ? fdopen(fd, "wb") : nullptr);
-    if (!file) {
-        if (fd >= 0) {
-            close(fd);
-            unlink(tempName.c_str());
-        }
+    AtomicFile file;
+    if (!file.open(path)) {
         conPrintf("scriptWndSave - fopen failed\n");
         return false;
     }
@@ -103,26 +65,11 @@ bool scriptWndSave(const char* path) {
     std::unique_ptr<char[]> text = scriptWndGetText(&size);
     if (!text) {
         conPrintf("scriptWndSave - malloc failed\n");
-        file.reset();
-        unlink(tempName.c_str());
         return false;
     }
-    // An existing script keeps its permissions.
-    struct stat st;
-    if (stat(target.c_str(), &st) == 0) fchmod(fileno(file.get()), st.st_mode & 07777);
-    // The write counts only once the bytes have left the stream's buffer.
-    bool written = fwrite(text.get(), static_cast<size_t>(size), 1, file.get()) == 1;
-    written = fflush(file.get()) == 0 && written;
-    written = fsync(fileno(file.get())) == 0 && written;
-    written = fclose(file.release()) == 0 && written;
-    if (!written) {
-        conPrintf("scriptWndSave - fwrite failed\n");
-        unlink(tempName.c_str());
-        return false;
-    }
-    if (rename(tempName.c_str(), target.c_str()) != 0) {
-        conPrintf("scriptWndSave - rename failed\n");
-        unlink(tempName.c_str());
+    if (!file.write(text.get(), static_cast<size_t>(size)) || !file.commit()) {
+        conPrintf(file.error().step == FileWriteError::RENAME ? "scriptWndSave - rename failed\n"
+                                                              : "scriptWndSave - fwrite failed\n");
         return false;
     }
     return true;
@@ -140,9 +87,10 @@ bool loadFailed(const char* message, int reason) {
 
 } // namespace
 
-bool loadScript(const char* path) {
-    File file(fopen(path, "rb"));
-    if (!file) return loadFailed("loadScript - fopen failed\n", errno);
+bool scriptFileRead(const char* path, std::unique_ptr<char[]>* text, int32_t* textSize) {
+    int reason = 0;
+    File file(openRegularFile(path, &reason));
+    if (!file) return loadFailed("loadScript - fopen failed\n", reason);
     if (fseek(file.get(), 0, SEEK_END) != 0)
         return loadFailed("loadScript - fseek failed\n", errno);
     long size = ftell(file.get());
@@ -152,27 +100,29 @@ bool loadScript(const char* path) {
     std::unique_ptr<char[]> buffer;
     if (size >= 0 && size < INT32_MAX)
         buffer.reset(new (std::nothrow) char[static_cast<size_t>(size) + 1]);
-    if (!buffer) {
-        // A folder opens too and claims an endless size; say what it is.
-        struct stat st;
-        const bool folder = fstat(fileno(file.get()), &st) == 0 && S_ISDIR(st.st_mode);
-        return loadFailed("loadScript - malloc failed\n", folder              ? EISDIR
-                                                          : size >= INT32_MAX ? EFBIG
-                                                                              : ENOMEM);
-    }
+    if (!buffer)
+        return loadFailed("loadScript - malloc failed\n", size >= INT32_MAX ? EFBIG : ENOMEM);
     buffer[size] = 0;
     if (fseek(file.get(), 0, SEEK_SET) != 0)
         return loadFailed("loadScript - fseek failed\n", errno);
-    // A file of 0 bytes fails here: a one-block read of nothing is not complete.
     errno = 0;
-    if (fread(buffer.get(), static_cast<size_t>(size), 1, file.get()) != 1)
-        return loadFailed("loadScript - fread failed\n", ferror(file.get()) ? errno
-                                                         : size == 0        ? ENODATA
-                                                                            : EIO);
-    file.reset();
-    scriptWndSetText(buffer.get());
-    gPath = path;
+    if (size > 0 && fread(buffer.get(), static_cast<size_t>(size), 1, file.get()) != 1)
+        return loadFailed("loadScript - fread failed\n", ferror(file.get()) ? errno : EIO);
+    *text = std::move(buffer);
+    *textSize = static_cast<int32_t>(size);
     gLoadError = 0;
+    return true;
+}
+
+bool loadScript(const char* path) {
+    std::unique_ptr<char[]> text;
+    int32_t size = 0;
+    if (!scriptFileRead(path, &text, &size)) return false;
+    // A file of 0 bytes fails here: a one-block read of nothing is not complete.
+    if (size == 0) return loadFailed("loadScript - fread failed\n", ENODATA);
+    scriptWndSetText(text.get());
+    gPath = path;
+    if (gView) gView->loaded(path);
     return true;
 }
 

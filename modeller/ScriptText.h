@@ -15,6 +15,8 @@ public:
     virtual void setText(const char* text) = 0;
     // 1 shows the editor, 0 hides it, anything else toggles.
     virtual void show(int mode) = 0;
+    // The text now shown came from this file (loadScript succeeded).
+    virtual void loaded(const char* /*path*/) {}
 };
 
 // The text every store and every new editor starts with.
@@ -33,12 +35,20 @@ std::unique_ptr<char[]> scriptWndGetText(int32_t* size);
 // Replaces the text; it ends at the first zero byte.
 void scriptWndSetText(const char* text);
 // Writes the text and its terminating zero byte to path. The old file is replaced only
-// once the new one is completely written, so a failed save never loses it.
+// once the new one is completely written, so a failed save never loses it. A link is
+// followed and kept; a file with other names, or in a folder we may not write to, is
+// written in place; a folder, device, FIFO or socket is refused.
 bool scriptWndSave(const char* path);
-// Replaces the text with the contents of a file; loads only, never runs.
+// Replaces the text with the contents of a file; loads only, never runs. Only a regular
+// file is read, and opening it never waits.
 bool loadScript(const char* path);
-// Why the last loadScript failed, as an errno value (ENODATA for an empty file, which
-// the store refuses); 0 after a load that succeeded.
+// Reads a script file as loadScript does, with its messages, but leaves the text alone:
+// *text gets the file's bytes and a zero byte after them, *size their number (which may
+// be 0 here).
+bool scriptFileRead(const char* path, std::unique_ptr<char[]>* text, int32_t* size);
+// Why the last read of a script file failed: an errno value, kErrorNotRegularFile
+// (engine/RegularFile.h), or ENODATA for an empty file, which loadScript refuses; 0 after
+// a read that succeeded. fileErrorText() gives its text.
 int loadScriptError();
 // The file the text was last loaded from, as it was named; empty before the first load.
 const std::string& scriptTextPath();

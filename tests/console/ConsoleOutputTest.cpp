@@ -136,11 +136,13 @@ TEST_F(ConsoleTest, LogCommandTogglesAndRenamesForTheNextSwitchOn) {
     EXPECT_EQ(printed.find("Logging"), printed.find("Logging Enabling...\n"));
 }
 
-TEST_F(ConsoleTest, UnopenableLogStaysOff) {
-    conLog().logFileName = "/nonexistent-fw-dir/log.txt";
-    conLog().setLogging(true);
+TEST_F(ConsoleTest, UnopenableLogSaysSoAndStaysOff) {
+    conExecute("log /nonexistent-fw-dir/log.txt");
     EXPECT_FALSE(conLog().isLogging());
-    EXPECT_EQ(printed, "Logging Enabling...\n");
+    EXPECT_EQ(printed, "changing console filename to /nonexistent-fw-dir/log.txt\n"
+                       "Logging Enabling...\n"
+                       "couldn't open the log file /nonexistent-fw-dir/log.txt: No such file or "
+                       "directory; logging stays off\n");
 }
 
 TEST(CritSecDeathTest, NullSectionIsAProgrammingError) {

@@ -1,5 +1,7 @@
 // fernwick-cli as a user runs it: arguments in order, console output on standard output,
 // and its exit status.
+#include "../support/Process.h"
+#include "../support/SizeLimit.h"
 #include "Cli.h"
 #include "TempDir.h"
 
@@ -9,6 +11,7 @@
 #include <filesystem>
 #include <regex>
 #include <sstream>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -43,6 +46,7 @@ TEST_F(CliTest, ExitStatus) {
         {{bad, good}, 1}, // any failed run counts
         {{good, dir.file("missing.script")}, 1},
         {{good, "-o", dir.file("no-such-dir/out")}, 1},
+        {{good, "-e", "savemesh " + dir.file("no-such-dir/out")}, 1},
         {{good, "-o", dir.file("out")}, 0},
         {{"-e", "run " + noMain}, 1},
         {{"-e", "listcmds"}, 0},
@@ -148,6 +152,66 @@ TEST_F(CliTest, DiagnosticsOnStandardError) {
 
     r = runCli({script("good.script", kGood)});
     EXPECT_EQ(r.err, "");
+}
+
+// A write that fails halfway (here at a file-size limit the tool inherits) leaves the old
+// files whole and no temporary file, says so, and fails the run.
+TEST_F(CliTest, ExportThatFailsHalfwayKeepsTheOldFiles) {
+    const std::string big =
+        script("big.script", "void main() { int r; r = vertexRangeAlloc(60000); }\n");
+    const std::string base = dir.file("out");
+    TempDir::write(base + ".obj", "old obj");
+    TempDir::write(base + ".mtl", "old mtl");
+    CliResult r;
+    {
+        SizeLimit limit(65536, false); // the tool must not die of SIGXFSZ
+        ASSERT_TRUE(limit.applied());
+        r = runCli({big, "-o", base});
+    }
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("meshExportObj - couldn't write " + base + ".obj: File too large\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(r.err, "fernwick-cli: " + base + ".obj: File too large\n");
+    EXPECT_EQ(TempDir::read(base + ".obj"), "old obj");
+    EXPECT_EQ(TempDir::read(base + ".mtl"), "old mtl");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                            std::filesystem::directory_iterator()),
+              3);
+}
+
+// A FIFO or a device would hold a reader in open() or feed it for ever: scripts, textures
+// and --dump refuse them at once.
+TEST_F(CliTest, SpecialFilesAreRefusedWithoutWaiting) {
+    ASSERT_EQ(mkfifo(dir.file("fifo.script").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo(dir.file("fifo.tga").c_str(), 0600), 0);
+    const std::string texture =
+        script("tex.script", "void main() {\n  setTexture(\"fifo.tga\");\n}\n");
+    const std::string fifo = dir.file("fifo.script");
+    const std::string refused = "fernwick-cli: " + fifo + ": not a regular file\n";
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string err;
+    } cases[] = {
+        // Like a missing file: the text already loaded (here the initial one) still runs.
+        {{fifo}, 1, refused + "<script>: error: couldn't find \"main\" function\n"},
+        {{"--dump", fifo}, 1, refused},
+        {{texture}, 0, texture + ":2: warning: cannot load texture fifo.tga\n"},
+        {{"--dump", "/dev/zero"}, 1, "fernwick-cli: /dev/zero: not a regular file\n"},
+    };
+    for (const Case& c : cases) {
+        ChildProcess cli(FW_BINARY_DIR "/fernwick-cli", c.args, dir.path());
+        EXPECT_EQ(cli.wait(30), c.status) << c.args.back();
+        EXPECT_EQ(cli.stderrText(), c.err);
+    }
+#if !defined(__SANITIZE_ADDRESS__) // the sanitizers reserve more address space than this
+    // Should /dev/zero ever be read again, a memory limit ends it instead of the machine.
+    ChildProcess limited("/bin/sh", {"-c", "ulimit -v 1000000 && exec \"$0\" --dump /dev/zero",
+                                     FW_BINARY_DIR "/fernwick-cli"});
+    EXPECT_EQ(limited.wait(30), 1);
+    EXPECT_EQ(limited.stderrText(), "fernwick-cli: /dev/zero: not a regular file\n");
+#endif
 }
 
 TEST_F(CliTest, QuietAndVersion) {

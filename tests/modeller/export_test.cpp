@@ -90,11 +90,31 @@ TEST_F(ExportTest, LongBaseNamesAreKeptWhole) {
     EXPECT_EQ(TempDir::read(base + ".mtl"), kMtl);
 }
 
-TEST_F(ExportTest, UncreatableFileFailsQuietly) {
+TEST_F(ExportTest, UncreatableFileIsReported) {
     const std::string base = dir.file("missing/dir/mesh");
     EXPECT_FALSE(meshExportObj(base.c_str()));
+    const std::string message =
+        "meshExportObj - couldn't create " + base + ".obj: No such file or directory\n";
+    EXPECT_EQ(console.take(), message);
+    const int failures = meshExportFailures();
     conExecute(("savemesh " + base).c_str());
-    EXPECT_EQ(console.take(), "");
+    EXPECT_EQ(console.take(), message);
+    EXPECT_EQ(meshExportFailures(), failures + 1);
+    EXPECT_EQ(meshExportLastFailure().path, base + ".obj");
+}
+
+// The OBJ and its MTL land together or not at all.
+TEST_F(ExportTest, ObjIsNotReplacedWhenItsMtlCannotBeWritten) {
+    const std::string base = dir.file("pair");
+    TempDir::write(base + ".obj", "old obj");
+    std::filesystem::create_directory(base + ".mtl");
+    meshAllocVertices(1);
+    EXPECT_FALSE(meshExportObj(base.c_str()));
+    EXPECT_EQ(console.take(), "meshExportObj - couldn't create " + base + ".mtl: Is a directory\n");
+    EXPECT_EQ(TempDir::read(base + ".obj"), "old obj");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                            std::filesystem::directory_iterator()),
+              2); // no temporary file left
 }
 
 TEST_F(ExportTest, SavemeshCommandWritesBothFiles) {

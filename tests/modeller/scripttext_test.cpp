@@ -1,14 +1,14 @@
 // The script text store: loading, saving and what a failed save leaves behind.
+#include "../support/SizeLimit.h"
 #include "Capture.h"
 #include "TempDir.h"
 
+#include "engine/RegularFile.h"
 #include "modeller/ScriptText.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <filesystem>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
@@ -70,8 +70,19 @@ TEST_F(ScriptTextTest, LoadFailuresKeepTheText) {
     TempDir::write(zero, "");
     EXPECT_FALSE(loadScript(zero.c_str()));
     EXPECT_EQ(console.take(), "loadScript - fread failed\n");
-    EXPECT_FALSE(loadScript(dir.path().c_str())); // a directory cannot be read
-    EXPECT_NE(console.take(), "");
+    // A folder, a FIFO (whose open would wait for a writer) and a device are not read.
+    ASSERT_EQ(mkfifo(dir.file("fifo.script").c_str(), 0600), 0);
+    const struct {
+        std::string path;
+        int error;
+    } special[] = {{dir.path(), EISDIR},
+                   {dir.file("fifo.script"), kErrorNotRegularFile},
+                   {"/dev/zero", kErrorNotRegularFile}};
+    for (const auto& c : special) {
+        EXPECT_FALSE(loadScript(c.path.c_str()));
+        EXPECT_EQ(console.take(), "loadScript - fopen failed\n") << c.path;
+        EXPECT_EQ(loadScriptError(), c.error) << c.path;
+    }
     EXPECT_EQ(text(), "kept");
 }
 
@@ -104,18 +115,12 @@ TEST_F(ScriptTextTest, FailedWriteKeepsTheOldFile) {
     const std::string path = dir.file("keep.script");
     TempDir::write(path, "old script");
     chmod(path.c_str(), 0640);
-    // A file-size limit makes the write itself fail, after the file was created.
-    struct rlimit old;
-    getrlimit(RLIMIT_FSIZE, &old);
-    struct rlimit small = old;
-    small.rlim_cur = 16;
-    auto previous = signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     scriptWndSetText(std::string(4000, 'x').c_str());
-    const bool saved = scriptWndSave(path.c_str());
-    setrlimit(RLIMIT_FSIZE, &old);
-    signal(SIGXFSZ, previous);
-    EXPECT_FALSE(saved);
+    {
+        SizeLimit limit(16);
+        ASSERT_TRUE(limit.applied());
+        EXPECT_FALSE(scriptWndSave(path.c_str()));
+    }
     EXPECT_EQ(console.take(), "scriptWndSave - fwrite failed\n");
     EXPECT_EQ(TempDir::read(path), "old script");
     EXPECT_EQ(filesInDir(), 1u); // no temporary file left behind
@@ -136,6 +141,34 @@ TEST_F(ScriptTextTest, SaveThroughALinkReplacesTheTarget) {
     ASSERT_TRUE(scriptWndSave(link.c_str()));
     EXPECT_TRUE(std::filesystem::is_symlink(link));
     EXPECT_EQ(TempDir::read(target), std::string("new\0", 4));
+}
+
+// A save never turns a link or a special file into something else, and never splits a
+// file from its other names.
+TEST_F(ScriptTextTest, SaveKeepsLinksAndRefusesSpecialFiles) {
+    ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0600), 0);
+    std::filesystem::create_symlink(dir.file("fifo"), dir.file("to-fifo.script"));
+    scriptWndSetText("new");
+    EXPECT_FALSE(scriptWndSave(dir.file("to-fifo.script").c_str()));
+    EXPECT_EQ(console.take(), "scriptWndSave - fopen failed\n");
+    EXPECT_TRUE(std::filesystem::is_fifo(dir.file("fifo")));
+
+    const std::string a = dir.file("a.script"), b = dir.file("b.script");
+    TempDir::write(a, "old");
+    std::filesystem::create_hard_link(a, b);
+    ASSERT_TRUE(scriptWndSave(a.c_str()));
+    EXPECT_EQ(TempDir::read(b), std::string("new\0", 4));
+
+    std::filesystem::create_symlink("later.script", dir.file("dangling.script"));
+    ASSERT_TRUE(scriptWndSave(dir.file("dangling.script").c_str()));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.file("dangling.script")));
+    EXPECT_EQ(TempDir::read(dir.file("later.script")), std::string("new\0", 4));
+
+    const std::string longName = dir.file(std::string(243, 'n') + ".script"); // 250 characters
+    ASSERT_TRUE(scriptWndSave(longName.c_str()));
+    EXPECT_EQ(TempDir::read(longName), std::string("new\0", 4));
+    EXPECT_EQ(filesInDir(), 7u); // no temporary file left
+    EXPECT_EQ(console.take(), "");
 }
 
 class FakeEditor : public ScriptTextView {

@@ -2,6 +2,7 @@
 #include "ImageFiles.h"
 
 #include <climits>
+#include <sys/stat.h>
 
 namespace {
 
@@ -11,6 +12,7 @@ struct Failure {
     Bytes bytes;
     const char* message; // %s stands for the file's path
     bool write = true;
+    bool fifo = false; // made as a FIFO with no writer, whose open would wait for one
 };
 
 Bytes bmp24x2Rows() {
@@ -66,6 +68,7 @@ std::vector<Failure> failures() {
 
     return {
         {"BmpMissing", "missing.bmp", {}, "Texture::LoadBMP(%s): I Couldn't Open file\n", false},
+        {"BmpFifo", "pipe.bmp", {}, "Texture::LoadBMP(%s): I Couldn't Open file\n", false, true},
         {"BmpOneByte",
          "a.bmp",
          {'B'},
@@ -118,6 +121,7 @@ std::vector<Failure> failures() {
          "Texture::LoadBMP(%s): There Was An Error Reading Image Row 1\n"},
 
         {"TgaMissing", "missing.tga", {}, "Texture::LoadTGA(%s): unable to open file\n", false},
+        {"TgaFifo", "pipe.tga", {}, "Texture::LoadTGA(%s): unable to open file\n", false, true},
         {"TgaShortHeader", "a.tga", truncated(rgb.bytes(), 17),
          "Texture::LoadTGA(%s): couldnt read header\n"},
         {"TgaColourMapShort", "a.tga", truncated(mapped.bytes(), 18 + 5),
@@ -175,6 +179,9 @@ TEST_P(LoaderFailure, PrintsItsMessageAndLoadsNothing) {
     const Failure& c = GetParam();
     ScratchDir dir;
     std::string file = c.write ? dir.write(c.fileName, c.bytes) : dir.file(c.fileName);
+    if (c.fifo) {
+        ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
+    }
     Texture texture;
     PixelBlock pixels;
     std::string shown = messagesOf([&] { pixels = texture.loadImage(file.c_str(), false); });

@@ -1,0 +1,36 @@
+#include "app3d/ConsoleKeyboard.h"
+
+#include "foundation/Foundation.h"
+#include "foundation/Timer.h"
+#include "platform/Keys.h"
+
+double ConsoleKeyboard::time() {
+    return gTimer ? gTimer->getTime() : 0.0;
+}
+
+int ConsoleKeyboard::keyCodeOf(char ch) {
+    return vkKeyScan(ch);
+}
+
+int ConsoleKeyboard::queuedKeys(int codes[CONSOLE_KEY_QUEUE]) {
+    if (!gKeyboard) return 0;
+    int count = 0;
+    for (int i = gKeyboard->queueReadIndex(); i != gKeyboard->queueWriteIndex();
+         i = (i + 1) % KEY_QUEUE_SIZE)
+        codes[count++] = gKeyboard->queuedKey(i);
+    return count;
+}
+
+bool ConsoleKeyboard::isKeyUp(int key) {
+    return !gKeyboard || gKeyboard->keyState(key) == KEY_UP;
+}
+
+void ConsoleKeyboard::saveAndResetKeyboard() {
+    if (!gKeyboard) return;
+    saved = *gKeyboard;
+    gKeyboard->reset();
+}
+
+void ConsoleKeyboard::restoreKeyboard() {
+    if (gKeyboard) *gKeyboard = saved;
+}

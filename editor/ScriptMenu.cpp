@@ -1,0 +1,202 @@
+#include "editor/ScriptMenu.h"
+
+#include "editor/ScriptWindow.h"
+#include "engine/Console.h"
+#include "foundation/Display.h"
+#include "foundation/ErrorBox.h"
+#include "foundation/Foundation.h"
+#include "modeller/ScriptRunner.h"
+#include "modeller/ScriptText.h"
+#include "platform/Keys.h"
+
+#include <chrono>
+#include <climits>
+#include <cstring>
+#include <strings.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr PlatMenuItem kScriptMenu[] = {
+    {"&File/&New", ID_FILE_NEW, PLAT_KEY_CTRL | 'N'},
+    {"&File/&Open", ID_FILE_OPEN, PLAT_KEY_CTRL | 'O'},
+    {"&File/&Save", ID_FILE_SAVE, PLAT_KEY_CTRL | 'S'},
+    {"&File/&Run", ID_FILE_RUN, VK_F5},
+    {"&File/Reload &automatically", ID_FILE_RELOAD, 0, PLAT_MENU_TOGGLE},
+    {"&File/", 0},
+    {"&File/E&xit", ID_FILE_EXIT},
+    {"&Window/&Script", ID_WINDOW_SCRIPT},
+};
+
+// The dialogs' path; like the paths of dropped files, it must fit 256 bytes.
+constexpr size_t kPathSize = 256;
+char gDialogPath[kPathSize] = "";
+
+ScriptFileDialog gFileDialog = nullptr;
+bool gAutoReload = false;
+bool gToldUnsaved = false;
+std::chrono::steady_clock::time_point gLastLook;
+// How often the automatic reload looks at the file.
+constexpr std::chrono::milliseconds kLookInterval(100);
+
+bool systemFileDialog(PlatFileDialog kind, const std::string& preset, std::string* chosen) {
+    char path[PATH_MAX];
+    const int result =
+        platFileDialog(kind, "*.script", "script", preset.c_str(), path, sizeof path);
+    if (result > 0) *chosen = path;
+    return result > 0;
+}
+
+// A path whose last '.', '\\' or '/' is a dot starting ".script" (in any case).
+bool isScriptPath(const char* path) {
+    const char* last = nullptr;
+    for (const char* p = path; *p; ++p)
+        if (*p == '.' || *p == '\\' || *p == '/') last = p;
+    return last && *last == '.' && !strcasecmp(last, ".script");
+}
+
+std::string currentDirectory() {
+    char path[PATH_MAX];
+    return getcwd(path, sizeof path) ? path : "";
+}
+
+// Runs a dialog from the dialogs' path and leaves the working directory as it was. The
+// chosen path becomes the dialogs' path when it fits; false when none was chosen.
+bool chooseFile(PlatFileDialog kind, std::string* chosen) {
+    const std::string directory = currentDirectory();
+    const bool ok = (gFileDialog ? gFileDialog : systemFileDialog)(kind, gDialogPath, chosen);
+    if (!directory.empty() && chdir(directory.c_str()) != 0)
+        conPrintf("could not return to the folder %s\n", directory.c_str());
+    if (ok && chosen->size() < kPathSize)
+        std::memcpy(gDialogPath, chosen->c_str(), chosen->size() + 1);
+    return ok;
+}
+
+void openScript() {
+    std::string path;
+    if (!chooseFile(PLAT_FILE_OPEN, &path)) return;
+    if (path.size() >= kPathSize)
+        conPrintf("unable to load to file %s", path.c_str());
+    else
+        loadScript(path.c_str());
+}
+
+void saveScript() {
+    std::string path;
+    if (!chooseFile(PLAT_FILE_SAVE, &path)) return;
+    if (path.size() < kPathSize && scriptWndSave(path.c_str()))
+        scriptWndSaved(path.c_str());
+    else
+        errorBox("unable to save to file %s", path.c_str());
+}
+
+void toggleAutoReload() {
+    gAutoReload = !gAutoReload;
+    gToldUnsaved = false;
+    if (gDisplay && gDisplay->window)
+        platMenuSetChecked(gDisplay->window, ID_FILE_RELOAD, gAutoReload);
+}
+
+} // namespace
+
+bool scriptMenuCreate() {
+    if (!gDisplay || !gDisplay->window) {
+        conPrintf("failed to set the scriptMenu to the window\n");
+        return false;
+    }
+    gDisplay->commandHook = scriptMenuCommand;
+    gDisplay->messageHook = scriptMenuDrop;
+    if (!platMenuSet(gDisplay->window, kScriptMenu,
+                     static_cast<int>(sizeof kScriptMenu / sizeof kScriptMenu[0]))) {
+        conPrintf("failed to set the scriptMenu to the window\n");
+        return false;
+    }
+    gAutoReload = false;
+    return true;
+}
+
+void scriptMenuDestroy() {
+    if (!gDisplay || !gDisplay->window) return;
+    platMenuClear(gDisplay->window);
+    gDisplay->commandHook = nullptr;
+    gDisplay->messageHook = nullptr;
+    gAutoReload = false;
+}
+
+bool scriptMenuCommand(int code, int id, void*) {
+    if (code != 0) return false;
+    switch (id) {
+    case ID_FILE_EXIT:
+        requestQuit();
+        return true;
+    case ID_WINDOW_SCRIPT:
+        scriptWndShow(2);
+        return true;
+    case ID_FILE_NEW:
+        scriptWndSetText("");
+        runScript();
+        return true;
+    case ID_FILE_OPEN:
+        openScript();
+        return true;
+    case ID_FILE_SAVE:
+        saveScript();
+        return true;
+    case ID_FILE_RUN:
+        runScript();
+        return true;
+    case ID_FILE_RELOAD:
+        toggleAutoReload();
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool scriptMenuDrop(const Event& event) {
+    if (event.type != EV_DROPFILES) return false;
+    for (int i = 0; i < event.fileCount; ++i) {
+        const char* path = event.files[i];
+        if (!isScriptPath(path)) continue;
+        // A path that does not fit is refused whole: cut short, it would name another file.
+        if (std::strlen(path) >= kPathSize || !loadScript(path))
+            conPrintf("unable to load to file %s", path);
+    }
+    return true;
+}
+
+void scriptMenuFrame() {
+    if (!gAutoReload || scriptWndFile().empty()) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - gLastLook < kLookInterval) return;
+    gLastLook = now;
+    if (!scriptWndFileChanged()) {
+        gToldUnsaved = false;
+        return;
+    }
+    const std::string path = scriptWndFile();
+    if (scriptWndModified()) {
+        if (!gToldUnsaved)
+            conPrintf("%s changed on disk; not reloaded, since the editor holds unsaved edits\n",
+                      path.c_str());
+        gToldUnsaved = true;
+        return;
+    }
+    gToldUnsaved = false;
+    if (loadScript(path.c_str()))
+        runScript();
+    else
+        scriptWndAcceptFile();
+}
+
+void scriptMenuSetFileDialog(ScriptFileDialog dialog) {
+    gFileDialog = dialog;
+}
+
+const char* scriptMenuDialogPath() {
+    return gDialogPath;
+}
+
+bool scriptMenuAutoReload() {
+    return gAutoReload;
+}

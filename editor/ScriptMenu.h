@@ -1,0 +1,42 @@
+// The script menu on the main window and script files dropped onto the window. Both arrive
+// through the Display's hooks.
+//
+//   File:   New (Ctrl+N), Open (Ctrl+O), Save (Ctrl+S), Run (F5), Reload automatically,
+//           Exit
+//   Window: Script
+//
+// New empties the script and runs it; Open loads a file without running it; Save writes
+// the text; Run runs the text as the `run` command does. While "Reload automatically" is
+// checked, a change on disk to the editor's file reloads and runs it, unless the editor
+// holds edits that were never saved.
+#pragma once
+
+#include "editor/core/ScriptCommands.h"
+#include "platform/Event.h"
+#include "platform/Platform.h"
+
+#include <string>
+
+// Attaches the menu and installs the command and file-drop hooks; false, with its message,
+// when the menu cannot be attached.
+bool scriptMenuCreate();
+// Detaches the menu from the main window.
+void scriptMenuDestroy();
+// Once a frame: the automatic reload looks at the editor's file (a few times a second).
+void scriptMenuFrame();
+
+// The hooks themselves: a menu command (true when it is one of the menu's), and dropped
+// files (true for a drop; every other event is left alone).
+bool scriptMenuCommand(int code, int id, void* control);
+bool scriptMenuDrop(const Event& event);
+
+// The open and save dialogs. A replacement (for tests) gets the dialog's kind and the path
+// it starts from, and returns true with the chosen path, or false when cancelled.
+using ScriptFileDialog = bool (*)(PlatFileDialog kind, const std::string& preset,
+                                  std::string* chosen);
+// Installs a replacement; null puts the system's dialogs back.
+void scriptMenuSetFileDialog(ScriptFileDialog dialog);
+// The path the dialogs start from: the last one chosen in either; empty at first.
+const char* scriptMenuDialogPath();
+// File > Reload automatically is checked.
+bool scriptMenuAutoReload();
