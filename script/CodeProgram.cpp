@@ -149,7 +149,7 @@ void CodeProgram::appendDescription(std::string& out, TypeId type, int depth) co
         out += kBuiltinTypes[type].name;
         return;
     }
-    const FunctionType* sig = type < 0 ? signature(-1 - type) : nullptr;
+    const FunctionType* sig = type < 0 ? signature(signatureOf(type)) : nullptr;
     if (!sig || depth > static_cast<int>(kMaxTypeName)) {
         out += kInvalidName;
         return;
@@ -374,14 +374,14 @@ bool CodeProgram::findVariable(const char* name, int32_t* index) const {
     }
     const auto predef = predefVariableNames_.find(std::string_view(name));
     if (predef == predefVariableNames_.end()) return false;
-    if (index) *index = -1 - predef->second;
+    if (index) *index = predefVariable(predef->second);
     return true;
 }
 
 TypeId CodeProgram::variableType(int32_t index) const {
     if (index >= 0)
         return static_cast<size_t>(index) < variables.size() ? variables[index].type : PT_INVALID;
-    const size_t predef = static_cast<size_t>(-1 - static_cast<int64_t>(index));
+    const size_t predef = static_cast<size_t>(predefIndex(index));
     return predef < predefVariables.size() ? predefVariables[predef].type : PT_INVALID;
 }
 
@@ -394,7 +394,7 @@ int32_t CodeProgram::variableOffset(int32_t index) const {
         static_cast<size_t>(index) >= variables.size())
         return 0;
     if (index >= localStart) return 1 + sumSizes(localStart, index);
-    if (index >= globalCount) return -1 - sumSizes(globalCount, index + 1);
+    if (index >= globalCount) return belowReturnAddress(sumSizes(globalCount, index + 1));
     return sumSizes(0, index);
 }
 
@@ -457,7 +457,7 @@ bool CodeProgram::findFunction(const char* name, int32_t* id) const {
     }
     const auto predef = predefFunctionNames_.find(std::string_view(name));
     if (predef == predefFunctionNames_.end()) return false;
-    if (id) *id = -1 - predef->second;
+    if (id) *id = nativeId(predef->second);
     return true;
 }
 
@@ -467,7 +467,7 @@ bool CodeProgram::functionSignature(int32_t id, int32_t* functype) const {
         if (static_cast<size_t>(id) >= functions.size()) return false;
         found = functions[id].functype;
     } else {
-        const size_t predef = static_cast<size_t>(-1 - static_cast<int64_t>(id));
+        const size_t predef = static_cast<size_t>(nativeIndex(id));
         if (predef >= predefFunctions.size()) return false;
         found = predefFunctions[predef].functype;
     }

@@ -31,6 +31,41 @@ enum : TypeId {
     PT_STRUCT_BASE = 8,
 };
 
+// Several numbers keep a second table in their negative half: -1 - k is entry k of it, so
+// the first table keeps 0 and every positive number, and each value maps back the same
+// way with no overflow at either end. These name each use.
+
+// A function type is -1 - its signature's index: types from 0 up are the built-in ones
+// and the structures, which keeps every kind of type one TypeId.
+constexpr TypeId functionTypeOf(int32_t signature) {
+    return -1 - signature;
+}
+constexpr int32_t signatureOf(TypeId functionType) {
+    return -1 - functionType;
+}
+// A function id below 0 is a native, -1 - its index in predefFunctions: CALL takes either
+// kind of callee from the one operand, script functions counting from 0.
+constexpr int32_t nativeId(int32_t native) {
+    return -1 - native;
+}
+constexpr int32_t nativeIndex(int32_t id) {
+    return -1 - id;
+}
+// A variable index below 0 is a predefined variable, -1 - its index in predefVariables:
+// PUSH_GLOBAL and POP_GLOBAL reach both, with the script's globals counting from 0.
+constexpr int32_t predefVariable(int32_t predef) {
+    return -1 - predef;
+}
+constexpr int32_t predefIndex(int32_t variable) {
+    return -1 - variable;
+}
+// Frame offsets count from the frame's saved base (0); the return address is saved at -1,
+// and below it lie the arguments and then the result slot. A value whose first word lies
+// `words` words below the return address is therefore at -1 - words.
+constexpr int32_t belowReturnAddress(int32_t words) {
+    return -1 - words;
+}
+
 // A function signature. It records at most kMaxParams parameter types.
 struct FunctionType {
     static constexpr int kMaxParams = 8;

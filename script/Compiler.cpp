@@ -132,6 +132,38 @@ void CCodeCompiler::reportAt(TokenPlace token, const char* format, ...) {
     va_end(args);
 }
 
+bool CCodeCompiler::expect(TokenKind expected, const char* format, ...) {
+    if (kind() == expected) return true;
+    va_list args;
+    va_start(args, format);
+    vreport(place(), format, args);
+    va_end(args);
+    return false;
+}
+
+void CCodeCompiler::consume(TokenKind expected, const char* format, ...) {
+    if (kind() != expected) {
+        va_list args;
+        va_start(args, format);
+        vreport(place(), format, args);
+        va_end(args);
+    }
+    advance();
+}
+
+template <Opcode op> int32_t CCodeCompiler::emitJump() {
+    code().emit<op>(0);
+    return code().size();
+}
+
+void CCodeCompiler::patchJump(int32_t jumpEnd) {
+    code().set(jumpEnd - 1, code().size() - jumpEnd);
+}
+
+void CCodeCompiler::emitLoop(int32_t target) {
+    code().emit<JUMP>(target - (code().size() + 2)); // the JUMP and its operand
+}
+
 void CCodeCompiler::vreport(TokenPlace token, const char* format, va_list args) {
     if (error_) return;
     // Without a reader there is no position; line and column 0 say so.
@@ -187,17 +219,14 @@ TypeId CCodeCompiler::expression() {
     if (kind() != TOKEN_QUESTION) return condition;
     if (condition != PT_BOOL) report("expected a bool before ?");
     advance();
-    code().emit<JUMP_ZERO>(0);
-    const int32_t afterCondition = code().size();
+    const int32_t toSecond = emitJump<JUMP_ZERO>();
     const TypeId first = typedLevel(0);
-    if (kind() != TOKEN_COLON) report("expected a : after ?");
-    advance();
-    code().emit<JUMP>(0);
-    const int32_t afterFirst = code().size();
-    code().set(afterCondition - 1, afterFirst - afterCondition);
+    consume(TOKEN_COLON, "expected a : after ?");
+    const int32_t pastSecond = emitJump<JUMP>();
+    patchJump(toSecond);
     const TypeId second = typedLevel(0);
     if (second != first) report("expression types within ?: do not match");
-    code().set(afterFirst - 1, code().size() - afterFirst);
+    patchJump(pastSecond);
     return first;
 }
 
@@ -349,8 +378,7 @@ TypeId CCodeCompiler::parenthesised() {
     if (kind() != TOKEN_PAR_OPEN) return primary();
     advance();
     const TypeId type = expression();
-    if (kind() != TOKEN_PAR_CLOSE) report("I WANTED A CLOSING PARENTHESIS!");
-    advance();
+    consume(TOKEN_PAR_CLOSE, "I WANTED A CLOSING PARENTHESIS!");
     return type;
 }
 
@@ -437,7 +465,7 @@ bool CCodeCompiler::label_var(Label& label) {
                    name.c_str(), id);
             return false;
         }
-        label.labelType = -1 - functype;
+        label.labelType = functionTypeOf(functype);
         label.location = id;
         label.constant = true;
         return true;
@@ -514,7 +542,7 @@ TypeId CCodeCompiler::call(Label& label) {
             advance();
             return -1;
         }
-        sigIndex = -1 - label.labelType;
+        sigIndex = signatureOf(label.labelType);
     }
     const FunctionType* found = program_->signature(sigIndex);
     if (!found) {
@@ -624,16 +652,15 @@ TypeId CCodeCompiler::functionType(TypeId returnType) {
         advance();
     }
     advance();
-    return -1 - program_->addSignature(sig);
+    return functionTypeOf(program_->addSignature(sig));
 }
 
 // structure -> "struct" name "{" { type name ";" } "}"
 void CCodeCompiler::structDecl() {
-    if (kind() != TOKEN_NAME) report("expected <structure name> ...");
+    expect(TOKEN_NAME, "expected <structure name> ...");
     const std::string name = text();
     advance();
-    if (kind() != TOKEN_BRACE_OPEN) report("expected { after structure name");
-    advance();
+    consume(TOKEN_BRACE_OPEN, "expected { after structure name");
     const bool continued = program_->typeByName(name.c_str()) >= PT_STRUCT_BASE;
     const int32_t index = program_->addStructure(name.c_str());
     if (index < 0) {
@@ -646,7 +673,7 @@ void CCodeCompiler::structDecl() {
     if (frozen) report("structure %s is already in use", name.c_str());
     while (kind() != TOKEN_BRACE_CLOSE) {
         const TypeId type = parseType(true);
-        if (kind() != TOKEN_NAME) report("expected <structure field name>");
+        expect(TOKEN_NAME, "expected <structure field name>");
         if (frozen) {
             // The fields are only parsed, to move on.
         } else if (program_->containsStructure(type, index)) {
@@ -655,10 +682,7 @@ void CCodeCompiler::structDecl() {
             report("structure %s is too large", name.c_str());
         }
         advance();
-        if (kind() != TOKEN_SEMICOLON) {
-            report("I expected a semicolon!");
-            break;
-        }
+        if (!expect(TOKEN_SEMICOLON, "I expected a semicolon!")) break;
         advance();
     }
     advance();
@@ -672,7 +696,7 @@ void CCodeCompiler::globalDecl() {
         advance();
         return;
     }
-    if (kind() != TOKEN_NAME) report("expected <function type> <function name>...");
+    expect(TOKEN_NAME, "expected <function type> <function name>...");
     const std::string name = text();
     advance();
     if (kind() == TOKEN_PAR_OPEN) {
@@ -714,8 +738,7 @@ void CCodeCompiler::functionDef(TypeId returnType, const std::string& name) {
         if (kind() != TOKEN_COMMA) break;
         advance();
     }
-    if (kind() != TOKEN_PAR_CLOSE) report("expected a closing parenthesis, found %s", text());
-    advance();
+    consume(TOKEN_PAR_CLOSE, "expected a closing parenthesis, found %s", text());
     const int32_t function =
         program_->addFunction(name.c_str(), program_->addSignature(signature_));
     program_->functions[function].codeOfs = code().size();
@@ -789,8 +812,7 @@ void CCodeCompiler::stmt() {
     } else {
         dropValue(expression());
     }
-    if (kind() != TOKEN_SEMICOLON) report("expected ;, found %s", text());
-    advance();
+    consume(TOKEN_SEMICOLON, "expected ;, found %s", text());
 }
 
 // A statement that starts with a visible variable: label ( call | "=" expression ).
@@ -821,7 +843,7 @@ bool CCodeCompiler::variableStmt() {
 
 // decl -> name [ "=" expression ]
 void CCodeCompiler::stmt_decl(TypeId type) {
-    if (kind() != TOKEN_NAME) report("expected <variable type> <variable name>...");
+    expect(TOKEN_NAME, "expected <variable type> <variable name>...");
     const std::string name = text();
     if (program_->findVariable(name.c_str(), nullptr)) {
         report("variable \"%s\" has already been defined", name.c_str());
@@ -855,8 +877,8 @@ void CCodeCompiler::stmt_return() {
         const TypeId found = expression();
         if (found != signature_.returnType)
             typeErrorAt(value, "stmt_return", signature_.returnType, found);
-        const int32_t slot =
-            -1 - program_->paramSize(signature_) - program_->typeSize(signature_.returnType);
+        const int32_t slot = belowReturnAddress(program_->paramSize(signature_) +
+                                                program_->typeSize(signature_.returnType));
         const int32_t size = program_->typeSize(found);
         std::printf("RETURN TYPE SIZE: %d\n", size);
         if (size == 1)
@@ -875,28 +897,25 @@ void CCodeCompiler::stmt_return() {
 void CCodeCompiler::ifStmt() {
     std::vector<int32_t> pastTheRest;
     for (;;) {
-        if (kind() != TOKEN_PAR_OPEN) report("expected ( after \"if\"");
+        expect(TOKEN_PAR_OPEN, "expected ( after \"if\"");
         if (expression() != PT_BOOL) report("expected a boolean expression in the \"if\"");
-        code().emit<JUMP_ZERO>(0);
-        const int32_t afterTest = code().size();
+        const int32_t toElse = emitJump<JUMP_ZERO>();
         blockOrStmt();
         if (!isName("else")) {
-            code().set(afterTest - 1, code().size() - afterTest);
+            patchJump(toElse);
             break;
         }
         advance();
-        code().emit<JUMP>(0);
-        const int32_t afterThen = code().size();
-        code().set(afterTest - 1, afterThen - afterTest);
-        pastTheRest.push_back(afterThen);
+        pastTheRest.push_back(emitJump<JUMP>());
+        patchJump(toElse);
         if (!startsElseIf()) {
             blockOrStmt();
             break;
         }
         advance();
     }
-    for (const int32_t afterThen : pastTheRest)
-        code().set(afterThen - 1, code().size() - afterThen);
+    for (const int32_t jump : pastTheRest)
+        patchJump(jump);
 }
 
 // Whether the statement after an "else" is an if statement, as stmt() would decide it:
@@ -909,35 +928,30 @@ bool CCodeCompiler::startsElseIf() {
 // whilestmt -> "(" condition ")" body
 void CCodeCompiler::whileStmt() {
     const int32_t top = code().size();
-    if (kind() != TOKEN_PAR_OPEN) report("expected ( after \"while\"");
+    expect(TOKEN_PAR_OPEN, "expected ( after \"while\"");
     if (expression() != PT_BOOL) report("expected a boolean expression in the \"while\"");
-    code().emit<JUMP_ZERO>(0);
-    const int32_t afterTest = code().size();
+    const int32_t exit = emitJump<JUMP_ZERO>();
     blockOrStmt();
-    code().emit<JUMP>(top - (code().size() + 2));
-    code().set(afterTest - 1, code().size() - afterTest);
+    emitLoop(top);
+    patchJump(exit);
 }
 
 // forstmt -> "(" stmt condition ";" stmt ")" body
 // The step is a whole statement with its own ";". It is compiled before the body but
 // moved behind it, so it runs after every pass of the body.
 void CCodeCompiler::forStmt() {
-    if (kind() != TOKEN_PAR_OPEN) report("expected ( after \"for\"");
-    advance();
+    consume(TOKEN_PAR_OPEN, "expected ( after \"for\"");
     stmt();
     const int32_t condition = code().size();
     if (expression() != PT_BOOL) report("for arg 2 expected boolean type");
-    code().emit<JUMP_ZERO>(0);
-    const int32_t afterTest = code().size();
-    if (kind() != TOKEN_SEMICOLON) report("expected ; after \"for\"");
-    advance();
+    const int32_t exit = emitJump<JUMP_ZERO>();
+    consume(TOKEN_SEMICOLON, "expected ; after \"for\"");
     const int32_t step = code().size();
     stmt();
-    if (kind() != TOKEN_PAR_CLOSE) report("expected ) after \"for\", found %s", text());
-    advance();
+    consume(TOKEN_PAR_CLOSE, "expected ) after \"for\", found %s", text());
     const int32_t body = code().size();
     blockOrStmt();
     if (!code().rotate(step, body, code().size())) report("failed to swap code block");
-    code().emit<JUMP>(condition - (code().size() + 2));
-    code().set(afterTest - 1, code().size() - afterTest);
+    emitLoop(condition);
+    patchJump(exit);
 }

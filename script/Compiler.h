@@ -96,6 +96,18 @@ private:
     TokenPlace place() const;
     void reportAt(TokenPlace token, const char* format, ...) __attribute__((format(printf, 3, 4)));
     void vreport(TokenPlace token, const char* format, va_list args);
+    // Reports the message unless the current token is of kind `expected`; true when it is.
+    bool expect(TokenKind expected, const char* format, ...) __attribute__((format(printf, 3, 4)));
+    // The same, and then passes the token either way, so that parsing goes on past it.
+    void consume(TokenKind expected, const char* format, ...) __attribute__((format(printf, 3, 4)));
+
+    // Jumps. An offset counts from the word after the jump's operand, where the machine
+    // stands once it has read the jump: 0 falls through, and a jump back is negative.
+    // emitJump emits `op` with its offset still open and returns where the jump ends;
+    // patchJump then points it at the next word to be emitted.
+    template <Opcode op> int32_t emitJump();
+    void patchJump(int32_t jumpEnd);
+    void emitLoop(int32_t target); // a JUMP back to `target`
     void typeErrorAt(TokenPlace expression, const char* context, TypeId expected, TypeId found);
     bool startsElseIf();
 

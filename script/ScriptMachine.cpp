@@ -2,12 +2,13 @@
 //
 // - step() is the reference: it fetches and executes one instruction of the original
 //   code, exactly as the bytecode defines it, with every check in place.
-// - run() translates the code and executes the translation. The translation decodes an
-//   instruction at EVERY code index, not only where a straight walk would find one, so
-//   any ip a jump, call or return can produce (the middle of an operand included) has
-//   its own entry, and translated ip == original ip. Because of that, an entry may also
-//   fuse the instructions that follow it into one superinstruction: a jump into the
-//   middle of the fused run simply lands on that position's own entry.
+// - run() translates the code (ScriptTranslator.cpp) and executes the translation. There
+//   is an entry for EVERY code index, not only where a straight walk would find an
+//   instruction, decoded the first time it runs, so any ip a jump, call or return can
+//   produce (the middle of an operand included) has its own entry, and translated ip ==
+//   original ip. Because of that, an entry may also fuse the instructions that follow it
+//   into one superinstruction (script/FastCode.h lists them): a jump into the middle of
+//   the fused run simply lands on that position's own entry.
 //
 // Translated handlers only cover the common case. Whenever anything is unusual (the
 // stack must grow, a pop would find it empty, a frame operand is out of range, the run
@@ -18,6 +19,7 @@
 #include "script/ScriptMachine.h"
 
 #include "script/CodeProgram.h"
+#include "script/FastCode.h"
 #include "script/GlobalStack.h"
 
 #include <algorithm>
@@ -38,23 +40,10 @@
 #define FW_UNLIKELY(x) (x)
 #endif
 
-// Computed goto where the compiler has it; a plain switch otherwise.
-#if defined(__GNUC__) && !defined(FW_VM_USE_SWITCH)
-#define FW_VM_COMPUTED_GOTO 1
-#else
-#define FW_VM_COMPUTED_GOTO 0
-#endif
+using namespace scriptvm;
 
 namespace {
 
-// Integer arithmetic wraps around, as scripts expect; it is done on unsigned words so
-// that no overflow is undefined.
-inline int32_t wrap(uint32_t v) {
-    return static_cast<int32_t>(v);
-}
-inline uint32_t uw(int32_t v) {
-    return static_cast<uint32_t>(v);
-}
 inline float asFloat(int32_t w) {
     return std::bit_cast<float>(w);
 }
@@ -150,174 +139,14 @@ inline void moveWords(int32_t* to, const int32_t* from, int64_t count) {
     }
 }
 
-} // namespace
-
-// clang-format off
-// X(opcode, result from a and b, whether b == 0 must end the run)
-#define FW_VM_BINOPS(X)                                                                            \
-    X(MUL_I, wrap(uw(a) * uw(b)), 0)                                                               \
-    X(DIV_I, divI(a, b), 1)                                                                        \
-    X(MOD_I, modI(a, b), 1)                                                                        \
-    X(ADD_I, wrap(uw(a) + uw(b)), 0)                                                               \
-    X(SUB_I, wrap(uw(a) - uw(b)), 0)                                                               \
-    X(OP_SHL_I, wrap(uw(a) << (b & 31)), 0)                                                        \
-    X(OP_SHR_I, a >> (b & 31), 0)                                                                  \
-    X(OP_AND_I, a & b, 0)                                                                          \
-    X(OP_XOR_I, a ^ b, 0)                                                                          \
-    X(OP_OR_I, a | b, 0)                                                                           \
-    X(MUL_F, mulF(a, b), 0)                                                                        \
-    X(DIV_F, divF(a, b), 0)                                                                        \
-    X(ADD_F, addF(a, b), 0)                                                                        \
-    X(SUB_F, subF(a, b), 0)                                                                        \
-    FW_VM_COMPARES(X)
-
-// The comparisons, which can also be fused with a following JUMP_ZERO.
-#define FW_VM_COMPARES(X)                                                                          \
-    X(OP_G_I, a > b, 0)                                                                            \
-    X(OP_L_I, a < b, 0)                                                                            \
-    X(OP_GE_I, a >= b, 0)                                                                          \
-    X(OP_LE_I, a <= b, 0)                                                                          \
-    X(OP_EQ_I, a == b, 0)                                                                          \
-    X(OP_NE_I, a != b, 0)                                                                          \
-    X(OP_G_F, asFloat(a) > asFloat(b), 0)                                                          \
-    X(OP_L_F, asFloat(a) < asFloat(b), 0)                                                          \
-    X(OP_GE_F, asFloat(a) >= asFloat(b), 0)                                                        \
-    X(OP_LE_F, asFloat(a) <= asFloat(b), 0)
-
-#define FW_VM_INT_COMPARES(X)                                                                      \
-    X(OP_G_I, a > b, 0)                                                                            \
-    X(OP_L_I, a < b, 0)                                                                            \
-    X(OP_GE_I, a >= b, 0)                                                                          \
-    X(OP_LE_I, a <= b, 0)                                                                          \
-    X(OP_EQ_I, a == b, 0)                                                                          \
-    X(OP_NE_I, a != b, 0)
-// clang-format on
-
-namespace {
-
-#define FW_VM_EVAL(name, expr, zeroCheck)                                                          \
+#define FW_VM_EVAL(name, expr, zeroCheck, ...)                                                     \
     inline int32_t eval_##name(int32_t a, int32_t b) {                                             \
         return static_cast<int32_t>(expr);                                                         \
     }
 FW_VM_BINOPS(FW_VM_EVAL)
 #undef FW_VM_EVAL
 
-bool isBinop(int32_t op) {
-    switch (op) {
-#define FW_VM_IS(name, expr, zeroCheck) case name:
-        FW_VM_BINOPS(FW_VM_IS)
-#undef FW_VM_IS
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool isCompare(int32_t op) {
-    switch (op) {
-#define FW_VM_IS(name, expr, zeroCheck) case name:
-        FW_VM_COMPARES(FW_VM_IS)
-#undef FW_VM_IS
-        return true;
-    default:
-        return false;
-    }
-}
-
-// Translated operations. The first OPCODE_COUNT are the original instructions; the
-// rest are the fallback, a no-op and the superinstructions. In the comments, R is a
-// PUSH_REL, C a PUSH_CONST, P a POP_REL and X a two-operand operation; a, b, c and d
-// are the entry's operands. Branch targets count from the entry itself. JUMP and
-// JUMP_ZERO keep their target in c.
-// clang-format off
-enum FastOp : int32_t {
-    F_SLOW = OPCODE_COUNT, // always executed by step()
-    F_NOP,                 // a = length; ADD_SP 0 and the counted forms with a count <= 0
-    F_CALL_SCRIPT,         // C f, CALL of a known script function: a = its code, b = its
-                           // locals, c = the return address
-    F_CALL_NATIVE,         // C f, CALL of a known native: a = native index
-    F_CALL_NATIVE_SP,      // the same followed by ADD_SP b (b < 0)
-    F_CALL_DIRECT,         // C f, CALL of a native with a direct entry: a = native index
-    F_CALL_DIRECT_SP,      // the same followed by ADD_SP b (b < 0)
-    F_R_CALL,              // R a, CALL: a call through the function value in local a
-    F_R_CALL_SCRIPT,       // R c, C f, CALL of a known script function: a = its code, b =
-                           // its locals
-    F_SP_P_RET,            // ADD_SP a (a < 0), P b, RET
-    F_SP_R_DIRECT,         // ADD_SP a (a > 0), R b, C f, CALL, ADD_SP d (d < 0) of a native
-                           // with a direct entry: "cos(x)". c = native index
-    F_SP_R_MATH,           // the same for a math native (float(float) of a double function)
-    F_ADD_SP2,             // ADD_SP a, ADD_SP b
-    F_SP_P,                // ADD_SP a (a < 0), P b
-    F_R_P,                 // R a, P b
-    F_C_P,                 // C a, P b
-    F_P_RET,               // P a, RET
-    F_STR_MOVE,            // PUSH_STR_REL a c, POP_STR_REL b c
-    F_SP_R,                // ADD_SP a (a > 0), R b: a result slot, then a local argument
-#define FW_VM_FUSED_ENUM(name, expr, zeroCheck)                                                    \
-    F_C_##name,   /* C a, X          */                                                            \
-        F_R_##name,   /* R a, X          */                                                        \
-        F_RC_##name,  /* R a, C b, X     */                                                        \
-        F_RR_##name,  /* R a, R b, X     */                                                        \
-        F_RCP_##name, /* R a, C b, X, P c */                                                       \
-        F_RRP_##name, /* R a, R b, X, P c */                                                       \
-        F_XP_##name,  /* X, P a          */                                                        \
-        F_CP_##name,  /* C a, X, P b     */                                                        \
-        F_RP_##name,  /* R a, X, P b     */                                                        \
-        F_RCPR_##name, /* R a, C b, X, P c, RET */
-    FW_VM_BINOPS(FW_VM_FUSED_ENUM)
-#undef FW_VM_FUSED_ENUM
-#define FW_VM_BRANCH_ENUM(name, expr, zeroCheck)                                                   \
-    F_JZ_##name,       /* X, JUMP_ZERO to c           */                                           \
-        F_CJZ_##name,  /* C a, X, JUMP_ZERO to c      */                                           \
-        F_RJZ_##name,  /* R a, X, JUMP_ZERO to c      */                                           \
-        F_RCJZ_##name, /* R a, C b, X, JUMP_ZERO to c */                                           \
-        F_RRJZ_##name, /* R a, R b, X, JUMP_ZERO to c */
-    FW_VM_COMPARES(FW_VM_BRANCH_ENUM)
-#undef FW_VM_BRANCH_ENUM
-    // The step of a counted loop: R a, C b, ADD_I (or SUB_I, b negated), P a, JUMP to c,
-    // where c holds an RCJZ or RRJZ entry of that comparison (the loop's condition),
-    // which is done too. IC: the condition compares the stepped local with a constant.
-#define FW_VM_LOOP_ENUM(name, expr, zeroCheck) F_LOOP_RC_##name, F_LOOP_RR_##name, F_LOOP_IC_##name,
-    FW_VM_INT_COMPARES(FW_VM_LOOP_ENUM)
-#undef FW_VM_LOOP_ENUM
-    F_COUNT
-};
-// clang-format on
-
 } // namespace
-
-namespace scriptvm {
-
-// One translated instruction. Branch targets are stored relative to the entry itself, so
-// that the hot handlers need nothing but pc to find them.
-struct FastInstr {
-    int32_t op;
-    int32_t a, b, c;
-    int32_t d = 0; // a fourth operand, for the shapes that need one
-    // Where the handler of op starts, counted from the decoder's own handler, so that
-    // dispatch jumps straight there: 0, an entry of all zeros, is "not decoded yet".
-    int32_t handler = 0;
-    int32_t unused[2] = {}; // 32 bytes: an entry's index is a shift away from its address
-};
-
-// A script function as CALL sees it: codeOfs -1 when it lies outside the code.
-struct FastFunction {
-    int32_t codeOfs;
-    int32_t localSize;
-};
-
-struct FastNative {
-    NativeCallback callback;
-    NativeSignature signature;
-    DirectNative direct; // null: always through callback
-    MathNative math;     // with direct, of a float(float) native: what direct computes
-};
-
-} // namespace scriptvm
-
-using scriptvm::FastFunction;
-using scriptvm::FastInstr;
-using scriptvm::FastNative;
 
 ScriptMachine::ScriptMachine(CodeProgram* program, GlobalStack* globals)
     : program_(program), globals_(globals) {}
@@ -450,7 +279,7 @@ bool ScriptMachine::resize(int64_t size) {
 }
 
 bool ScriptMachine::call(int32_t function) {
-    if (function < 0) return callNative(-1 - function);
+    if (function < 0) return callNative(nativeIndex(function));
     if (!reserve(2)) return false;
     stack_.words[stack_.size++] = ip_;
     stack_.words[stack_.size++] = bp_;
@@ -473,14 +302,14 @@ bool ScriptMachine::callNative(int32_t native) {
 }
 
 // Word `word` of global g: a GlobalStack word for g >= 0, else a word of predefined
-// variable -1 - g. -1 for anything that is not there.
+// variable predefIndex(g). -1 for anything that is not there.
 int32_t ScriptMachine::readGlobal(int32_t g, int64_t word) const {
     if (g >= 0) {
         int64_t at = static_cast<int64_t>(g) + word;
         return globals_ != nullptr && at <= INT32_MAX ? globals_->get(static_cast<int32_t>(at))
                                                       : -1;
     }
-    int64_t k = -1 - static_cast<int64_t>(g);
+    int64_t k = predefIndex(g);
     if (k >= static_cast<int64_t>(program_->predefVariables.size())) return -1;
     const PredefVariable& var = program_->predefVariables[k];
     if (var.storage == nullptr || word >= program_->typeSize(var.type)) return -1;
@@ -493,7 +322,7 @@ void ScriptMachine::writeGlobal(int32_t g, int64_t word, int32_t value) {
         if (globals_ != nullptr && at <= INT32_MAX) globals_->set(static_cast<int32_t>(at), value);
         return;
     }
-    int64_t k = -1 - static_cast<int64_t>(g);
+    int64_t k = predefIndex(g);
     if (k >= static_cast<int64_t>(program_->predefVariables.size())) return;
     const PredefVariable& var = program_->predefVariables[k];
     if (var.storage != nullptr && word < program_->typeSize(var.type)) var.storage[word] = value;
@@ -595,7 +424,7 @@ bool ScriptMachine::step() {
             limit = std::min<int64_t>(
                 limit, globals_ != nullptr ? static_cast<int64_t>(globals_->count()) - g : 0);
         } else {
-            int64_t k = -1 - static_cast<int64_t>(g);
+            int64_t k = predefIndex(g);
             limit = k < static_cast<int64_t>(program_->predefVariables.size())
                         ? std::min<int64_t>(limit,
                                             program_->typeSize(program_->predefVariables[k].type))
@@ -653,7 +482,7 @@ bool ScriptMachine::step() {
         stack_.words[stack_.size++] = wrap(uw(v) ^ 0x80000000u);
         return true;
     }
-#define FW_VM_STEP_BINOP(name, expr, zeroCheck)                                                    \
+#define FW_VM_STEP_BINOP(name, expr, zeroCheck, ...)                                               \
     case name: {                                                                                   \
         if (zeroCheck && (stack_.size == 0 || stack_.words[stack_.size - 1] == 0))                 \
             return halt(name == MOD_I ? STOP_REMAINDER_BY_ZERO : STOP_DIVISION_BY_ZERO);           \
@@ -686,371 +515,6 @@ std::vector<int32_t> ScriptMachine::callSites(int limit) const {
         bp = below;
     }
     return sites;
-}
-
-// ---------------------------------------------------------------------------------------
-// Translation
-
-namespace {
-
-// Reads the original code the way fetch does: -1 outside it.
-struct CodeReader {
-    const int32_t* words;
-    int64_t size;
-
-    int32_t at(int64_t i) const { return i >= 0 && i < size ? words[i] : -1; }
-    // The length of the instruction at i, or 0 when it is not a whole valid instruction.
-    int64_t length(int64_t i) const {
-        int32_t op = at(i);
-        if (op < 0 || op >= OPCODE_COUNT) return 0;
-        int64_t len = 1 + kOpcodeInfo[op].operands;
-        return i + len <= size ? len : 0;
-    }
-    bool is(int64_t i, int32_t op) const { return length(i) != 0 && at(i) == op; }
-    // The absolute target of the jump whose operand is at i (the jump ends at i + 1).
-    int64_t target(int64_t i) const { return i + 1 + static_cast<int64_t>(at(i)); }
-    bool inside(int64_t i) const { return i >= 0 && i < size; }
-};
-
-bool needsNonZero(int32_t op) {
-    return op == DIV_I || op == MOD_I;
-}
-
-enum BinopShape { kC, kR, kRC, kRR, kRCP, kRRP, kXP, kCP, kRP, kRCPR };
-enum BranchShape { kJZ, kCJZ, kRJZ, kRCJZ, kRRJZ };
-
-int32_t fusedOp(int32_t binop, BinopShape shape) {
-    switch (binop) {
-#define FW_VM_FUSED_CASE(name, expr, zeroCheck)                                                    \
-    case name:                                                                                     \
-        return F_C_##name + static_cast<int32_t>(shape);
-        FW_VM_BINOPS(FW_VM_FUSED_CASE)
-#undef FW_VM_FUSED_CASE
-    default:
-        return F_SLOW;
-    }
-}
-
-int32_t fusedBranch(int32_t compare, BranchShape shape) {
-    switch (compare) {
-#define FW_VM_BRANCH_CASE(name, expr, zeroCheck)                                                   \
-    case name:                                                                                     \
-        return F_JZ_##name + static_cast<int32_t>(shape);
-        FW_VM_COMPARES(FW_VM_BRANCH_CASE)
-#undef FW_VM_BRANCH_CASE
-    default:
-        return F_SLOW;
-    }
-}
-
-// Decodes the instruction at a code index, fused with the ones after it where a
-// superinstruction fits them.
-class Decoder {
-public:
-    Decoder(const CodeReader& code, const std::vector<FastFunction>& functions,
-            const std::vector<FastNative>& natives)
-        : code_(code), functions_(functions), natives_(natives) {}
-
-    FastInstr at(int64_t i) const {
-        Window w = window(i);
-        FastInstr out{F_SLOW, 0, 0, 0};
-        if (w.op[0] < 0) return out; // bad opcode or operands past the end: step() ends the run
-        if (fromLocal(w, &out) || fromConstant(w, &out) || fromOther(w, &out)) return out;
-        return single(w);
-    }
-
-private:
-    // Up to five whole instructions from one index on; op is -1 past the last of them.
-    struct Window {
-        int32_t op[5];
-        int64_t start[5];
-    };
-
-    Window window(int64_t i) const {
-        Window w;
-        w.start[0] = i;
-        w.op[0] = code_.length(i) ? code_.at(i) : -1;
-        for (int m = 1; m < 5; ++m) {
-            w.start[m] =
-                w.op[m - 1] >= 0 ? w.start[m - 1] + code_.length(w.start[m - 1]) : w.start[m - 1];
-            w.op[m] = w.op[m - 1] >= 0 && code_.length(w.start[m]) ? code_.at(w.start[m]) : -1;
-        }
-        return w;
-    }
-    // The native with a direct entry that instructions m.. call, followed by a drop of
-    // words: PUSH_CONST f, CALL, ADD_SP d (d < 0). -1 when they do not.
-    int32_t directCall(const Window& w, int m) const {
-        if (m > 2 || w.op[m] != PUSH_CONST || w.op[m + 1] != CALL || w.op[m + 2] != ADD_SP ||
-            operand(w, m + 2, 0) >= 0)
-            return -1;
-        const int64_t native = -1 - static_cast<int64_t>(operand(w, m, 0));
-        if (native < 0 || native >= static_cast<int64_t>(natives_.size()) ||
-            natives_[native].direct == nullptr)
-            return -1;
-        return static_cast<int32_t>(native);
-    }
-    // Operand k of instruction m of the window.
-    int32_t operand(const Window& w, int m, int k) const { return code_.at(w.start[m] + 1 + k); }
-    // Where a comparison (instruction m) followed by JUMP_ZERO branches to, relative to
-    // the window's start; 0 when they are not there or the target is outside the code.
-    int32_t branch(const Window& w, int m) const {
-        if (m > 2 || !isCompare(w.op[m]) || w.op[m + 1] != JUMP_ZERO) return 0;
-        int64_t t = code_.target(w.start[m + 1] + 1);
-        return code_.inside(t) ? static_cast<int32_t>(t - w.start[0]) : 0;
-    }
-
-    // R, then a constant or another local, an operation, a branch or a store.
-    bool fromLocal(const Window& w, FastInstr* out) const {
-        if (w.op[0] != PUSH_REL) return false;
-        const int32_t r = operand(w, 0, 0);
-        if (w.op[1] == PUSH_CONST || w.op[1] == PUSH_REL) {
-            const bool constant = w.op[1] == PUSH_CONST;
-            const int32_t second = operand(w, 1, 0);
-            if (int32_t t = branch(w, 2)) {
-                *out = {fusedBranch(w.op[2], constant ? kRCJZ : kRRJZ), r, second, t};
-                return true;
-            }
-            if (isBinop(w.op[2]) && !(constant && needsNonZero(w.op[2]) && second == 0)) {
-                if (constant && w.op[3] == POP_REL && w.op[4] == RET)
-                    *out = {fusedOp(w.op[2], kRCPR), r, second, operand(w, 3, 0)};
-                else if (w.op[3] == POP_REL)
-                    *out = {fusedOp(w.op[2], constant ? kRCP : kRRP), r, second, operand(w, 3, 0)};
-                else
-                    *out = {fusedOp(w.op[2], constant ? kRC : kRR), r, second, 0};
-                return true;
-            }
-        }
-        if (int32_t t = branch(w, 1)) {
-            *out = {fusedBranch(w.op[1], kRJZ), r, 0, t};
-            return true;
-        }
-        if (isBinop(w.op[1])) {
-            *out = w.op[2] == POP_REL ? FastInstr{fusedOp(w.op[1], kRP), r, operand(w, 2, 0), 0}
-                                      : FastInstr{fusedOp(w.op[1], kR), r, 0, 0};
-            return true;
-        }
-        if (w.op[1] == POP_REL) {
-            *out = {F_R_P, r, operand(w, 1, 0), 0};
-            return true;
-        }
-        if (w.op[1] == CALL) {
-            *out = {F_R_CALL, r, 0, 0};
-            return true;
-        }
-        if (w.op[1] == PUSH_CONST && w.op[2] == CALL) {
-            const int32_t f = operand(w, 1, 0);
-            if (f >= 0 && static_cast<size_t>(f) < functions_.size() &&
-                functions_[f].codeOfs >= 0) {
-                *out = {F_R_CALL_SCRIPT, static_cast<int32_t>(functions_[f].codeOfs - w.start[0]),
-                        functions_[f].localSize, r, static_cast<int32_t>(w.start[2] + 1)};
-                return true;
-            }
-        }
-        return false;
-    }
-
-    // C, then a call of a known function, an operation, a branch or a store.
-    bool fromConstant(const Window& w, FastInstr* out) const {
-        if (w.op[0] != PUSH_CONST) return false;
-        const int32_t c = operand(w, 0, 0);
-        const int64_t i = w.start[0];
-        if (w.op[1] == CALL) {
-            if (c >= 0 && static_cast<size_t>(c) < functions_.size() &&
-                functions_[c].codeOfs >= 0) {
-                *out = {F_CALL_SCRIPT, static_cast<int32_t>(functions_[c].codeOfs - i),
-                        functions_[c].localSize, static_cast<int32_t>(i + 3)};
-                return true;
-            }
-            int64_t native = -1 - static_cast<int64_t>(c);
-            if (c < 0 && native < static_cast<int64_t>(natives_.size()) &&
-                natives_[native].callback != nullptr) {
-                int32_t drop = w.op[2] == ADD_SP ? operand(w, 2, 0) : 0;
-                if (natives_[native].direct != nullptr)
-                    *out = {drop < 0 ? F_CALL_DIRECT_SP : F_CALL_DIRECT,
-                            static_cast<int32_t>(native), drop, 0};
-                else
-                    *out = {drop < 0 ? F_CALL_NATIVE_SP : F_CALL_NATIVE,
-                            static_cast<int32_t>(native), drop, 0};
-                return true;
-            }
-        }
-        if (int32_t t = branch(w, 1)) {
-            *out = {fusedBranch(w.op[1], kCJZ), c, 0, t};
-            return true;
-        }
-        if (isBinop(w.op[1]) && !(needsNonZero(w.op[1]) && c == 0)) {
-            *out = w.op[2] == POP_REL ? FastInstr{fusedOp(w.op[1], kCP), c, operand(w, 2, 0), 0}
-                                      : FastInstr{fusedOp(w.op[1], kC), c, 0, 0};
-            return true;
-        }
-        if (w.op[1] == POP_REL) {
-            *out = {F_C_P, c, operand(w, 1, 0), 0};
-            return true;
-        }
-        return false;
-    }
-
-    // The pairs that start with anything else.
-    bool fromOther(const Window& w, FastInstr* out) const {
-        const int32_t op = w.op[0], next = w.op[1];
-        if (int32_t t = branch(w, 0)) {
-            *out = {fusedBranch(op, kJZ), 0, 0, t};
-            return true;
-        }
-        if (isBinop(op) && next == POP_REL) {
-            *out = {fusedOp(op, kXP), operand(w, 1, 0), 0, 0};
-            return true;
-        }
-        if (op == ADD_SP) {
-            const int32_t d = operand(w, 0, 0), nextOperand = operand(w, 1, 0);
-            if (next == ADD_SP)
-                *out = {F_ADD_SP2, d, nextOperand, 0};
-            else if (int32_t native = directCall(w, 2); d > 0 && next == PUSH_REL && native >= 0)
-                *out = {natives_[native].math != nullptr ? F_SP_R_MATH : F_SP_R_DIRECT, d,
-                        nextOperand, native, operand(w, 4, 0)};
-            else if (d > 0 && next == PUSH_REL)
-                *out = {F_SP_R, d, nextOperand, 0};
-            else if (d < 0 && next == POP_REL && w.op[2] == RET)
-                *out = {F_SP_P_RET, d, nextOperand, 0};
-            else if (d < 0 && next == POP_REL)
-                *out = {F_SP_P, d, nextOperand, 0};
-            else
-                return false;
-            return true;
-        }
-        if (op == POP_REL && next == RET) {
-            *out = {F_P_RET, operand(w, 0, 0), 0, 0};
-            return true;
-        }
-        if (op == PUSH_STR_REL && next == POP_STR_REL && operand(w, 0, 1) > 0 &&
-            operand(w, 1, 1) == operand(w, 0, 1)) {
-            *out = {F_STR_MOVE, operand(w, 0, 0), operand(w, 1, 0), operand(w, 0, 1)};
-            return true;
-        }
-        return false;
-    }
-
-    // One instruction on its own.
-    FastInstr single(const Window& w) const {
-        const int32_t op = w.op[0];
-        const int64_t i = w.start[0];
-        const int operands = kOpcodeInfo[op].operands;
-        const int32_t a = operands > 0 ? operand(w, 0, 0) : 0;
-        const int32_t b = operands > 1 ? operand(w, 0, 1) : 0;
-        switch (op) {
-        case PUSH_GLOB:
-        case POP_GLOB: // predefined variables go through step()
-            return {a >= 0 ? op : F_SLOW, a, 0, 0};
-        case PUSH_STR_GLOB:
-        case POP_STR_GLOB:
-            return b <= 0 ? FastInstr{F_NOP, 3, 0, 0} : FastInstr{a >= 0 ? op : F_SLOW, a, b, 0};
-        case PUSH_STR_REL:
-        case POP_STR_REL:
-            return b <= 0 ? FastInstr{F_NOP, 3, 0, 0} : FastInstr{op, a, b, 0};
-        case ADD_SP:
-            return a == 0 ? FastInstr{F_NOP, 2, 0, 0} : FastInstr{op, a, 0, 0};
-        case JUMP:
-        case JUMP_ZERO: {
-            int64_t t = code_.target(i + 1);
-            return code_.inside(t) ? FastInstr{op, 0, 0, static_cast<int32_t>(t - i)}
-                                   : FastInstr{F_SLOW, 0, 0, 0};
-        }
-        default:
-            return {op, a, b, 0};
-        }
-    }
-
-    const CodeReader& code_;
-    const std::vector<FastFunction>& functions_;
-    const std::vector<FastNative>& natives_;
-};
-
-// The loop entry for a step `in` at index i that jumps back to the condition `cond` at
-// index t: the step, the jump and the condition in one. -1 when the condition is no
-// comparison of a local with an int constant or another local.
-int32_t loopOp(const FastInstr& in, const FastInstr& cond) {
-    switch (cond.op) {
-#define FW_VM_LOOP_CASE(name, expr, zeroCheck)                                                     \
-    case F_RCJZ_##name:                                                                            \
-        return cond.a == in.a ? F_LOOP_IC_##name : F_LOOP_RC_##name;                               \
-    case F_RRJZ_##name:                                                                            \
-        return F_LOOP_RR_##name;
-        FW_VM_INT_COMPARES(FW_VM_LOOP_CASE)
-#undef FW_VM_LOOP_CASE
-    default:
-        return -1;
-    }
-}
-
-} // namespace
-
-void ScriptMachine::translate() {
-    const CodeReader code{program_->code.data(), program_->code.size()};
-
-    fastFunctions_.resize(program_->functions.size());
-    for (size_t f = 0; f < fastFunctions_.size(); ++f) {
-        const FunctionEntry& entry = program_->functions[f];
-        fastFunctions_[f].codeOfs = code.inside(entry.codeOfs) ? entry.codeOfs : -1;
-        fastFunctions_[f].localSize = std::max(0, entry.localSize);
-    }
-    fastNatives_.resize(program_->predefFunctions.size());
-    for (size_t k = 0; k < fastNatives_.size(); ++k) {
-        FastNative& native = fastNatives_[k];
-        native.callback = program_->predefFunctions[k].callback;
-        scriptDescribeNative(program_, static_cast<int32_t>(k), &native.signature);
-        const FunctionType* sig = program_->signature(program_->predefFunctions[k].functype);
-        const bool direct = native.callback != nullptr && native.signature.valid &&
-                            sig != nullptr && scriptAllowsDirect(*sig);
-        native.direct = direct ? program_->predefFunctions[k].direct : nullptr;
-        const bool math = native.direct != nullptr && sig->paramCount == 1 &&
-                          sig->params[0] == PT_FLOAT && sig->returnType == PT_FLOAT;
-        native.math = math ? program_->predefFunctions[k].math : nullptr;
-    }
-
-    // Entries past the end catch a fall-through off the last instruction. Zeroed memory
-    // costs nothing until it is touched, so a large script whose run visits little of its
-    // code is only decoded where it runs.
-    fastSize_ = code.size + 3;
-    fast_.reset(static_cast<FastInstr*>(std::calloc(fastSize_, sizeof(FastInstr))));
-#if !FW_VM_COMPUTED_GOTO
-    // The switch has no handler to run for an entry not yet decoded: decode every one.
-    if (fast_)
-        for (int64_t i = 0; i < fastSize_; ++i)
-            decode(i, nullptr);
-#endif
-}
-
-// Decodes entry `index`. A counted loop's step followed by its jump back becomes one entry
-// that also tests the condition the jump lands on; that condition's entry is decoded
-// with it, since the loop entry reads its operands. handlers: the handler of each op (in
-// the computed-goto build), else null.
-void ScriptMachine::decode(int64_t index, const int32_t* handlers) {
-    const CodeReader code{program_->code.data(), program_->code.size()};
-    const Decoder decoder(code, fastFunctions_, fastNatives_);
-    auto handlerOf = [handlers](int32_t op) { return handlers != nullptr ? handlers[op] : 1; };
-    FastInstr in = decoder.at(index);
-    if ((in.op == F_RCP_ADD_I || in.op == F_RCP_SUB_I) && in.a == in.c &&
-        code.is(index + 7, JUMP)) {
-        const int64_t t = code.target(index + 8);
-        if (code.inside(t)) {
-            FastInstr& cond = fast_[t];
-            if (cond.handler == 0) {
-                // A condition is never a loop step itself: its plain entry is its own.
-                const FastInstr plain = decoder.at(t);
-                if (loopOp(in, plain) >= 0) {
-                    cond = plain;
-                    cond.handler = handlerOf(plain.op);
-                }
-            }
-            if (const int32_t loop = cond.handler != 0 ? loopOp(in, cond) : -1; loop >= 0) {
-                // Subtracting c is adding its wrapped negation.
-                const int32_t step = in.op == F_RCP_SUB_I ? wrap(0u - uw(in.b)) : in.b;
-                in = FastInstr{loop, in.a, step, static_cast<int32_t>(t - index)};
-            }
-        }
-    }
-    in.handler = handlerOf(in.op);
-    fast_[index] = in;
 }
 
 bool ScriptMachine::slowSteps(int count) {
@@ -1136,7 +600,7 @@ bool ScriptMachine::slowSteps(int count) {
             pc = code + fn.codeOfs;                                                                \
             DISPATCH();                                                                            \
         }                                                                                          \
-        const uint32_t k = static_cast<uint32_t>(-1 - callee);                                     \
+        const uint32_t k = static_cast<uint32_t>(::nativeIndex(callee));                           \
         if (FW_UNLIKELY(k >= nativeCount || natives[k].callback == nullptr)) SLOW();               \
         n = (at);                                                                                  \
         nativeIndex = k;                                                                           \
@@ -1184,29 +648,15 @@ void ScriptMachine::execute() {
 #define L(name)                                                                                    \
     static_cast<int32_t>(static_cast<const char*>(&&L_##name) -                                     \
                          static_cast<const char*>(&&L_F_DECODE))
-    static const int32_t kHandlers[F_COUNT] = {
+    static const int32_t kHandlers[] = {
 #define FW_VM_LABEL(name, operands) L(name),
         FW_OPCODES(FW_VM_LABEL)
 #undef FW_VM_LABEL
-        L(F_SLOW), L(F_NOP), L(F_CALL_SCRIPT), L(F_CALL_NATIVE), L(F_CALL_NATIVE_SP),
-        L(F_CALL_DIRECT), L(F_CALL_DIRECT_SP), L(F_R_CALL), L(F_R_CALL_SCRIPT), L(F_SP_P_RET),
-        L(F_SP_R_DIRECT), L(F_SP_R_MATH),
-        L(F_ADD_SP2), L(F_SP_P),
-        L(F_R_P), L(F_C_P), L(F_P_RET), L(F_STR_MOVE), L(F_SP_R),
-#define FW_VM_LABEL(name, expr, zeroCheck)                                                         \
-    L(F_C_##name), L(F_R_##name), L(F_RC_##name), L(F_RR_##name), L(F_RCP_##name),                 \
-        L(F_RRP_##name), L(F_XP_##name), L(F_CP_##name), L(F_RP_##name), L(F_RCPR_##name),
-        FW_VM_BINOPS(FW_VM_LABEL)
-#undef FW_VM_LABEL
-#define FW_VM_LABEL(name, expr, zeroCheck)                                                         \
-    L(F_JZ_##name), L(F_CJZ_##name), L(F_RJZ_##name), L(F_RCJZ_##name), L(F_RRJZ_##name),
-        FW_VM_COMPARES(FW_VM_LABEL)
-#undef FW_VM_LABEL
-#define FW_VM_LABEL(name, expr, zeroCheck)                                                         \
-    L(F_LOOP_RC_##name), L(F_LOOP_RR_##name), L(F_LOOP_IC_##name),
-        FW_VM_INT_COMPARES(FW_VM_LABEL)
+#define FW_VM_LABEL(name, width, effect) L(name),
+        FW_VM_FAST_OPS(FW_VM_LABEL)
 #undef FW_VM_LABEL
     };
+    static_assert(sizeof kHandlers / sizeof kHandlers[0] == F_COUNT, "one handler per operation");
 #undef L
     // clang-format on
 #endif
@@ -1239,14 +689,14 @@ dispatch:
     CASE(PUSH_CONST) {
         if (FW_UNLIKELY(n >= cap)) SLOW();
         PUSH_TOP(pc->a);
-        pc += 2;
+        pc += kWidth<PUSH_CONST>;
         DISPATCH();
     }
     CASE(PUSH_REL) {
         int64_t at = fp + pc->a;
         if (FW_UNLIKELY(!INSIDE(at, n) || n >= cap)) SLOW();
         PUSH_TOP(stk[at]);
-        pc += 2;
+        pc += kWidth<PUSH_REL>;
         DISPATCH();
     }
     CASE(PUSH_STR_REL) { // count > 0
@@ -1255,13 +705,13 @@ dispatch:
         moveWords(stk + n, stk + at, count);
         n += count;
         RELOAD_TOP();
-        pc += 3;
+        pc += kWidth<PUSH_STR_REL>;
         DISPATCH();
     }
     CASE(PUSH_GLOB) { // g >= 0
         if (FW_UNLIKELY(n >= cap)) SLOW();
         PUSH_TOP(static_cast<uint32_t>(pc->a) < gcount ? gw[pc->a] : -1);
-        pc += 2;
+        pc += kWidth<PUSH_GLOB>;
         DISPATCH();
     }
     CASE(PUSH_STR_GLOB) { // g >= 0, count > 0
@@ -1271,7 +721,7 @@ dispatch:
             stk[n + i] = g + i < gcount ? gw[g + i] : -1;
         n += count;
         RELOAD_TOP();
-        pc += 3;
+        pc += kWidth<PUSH_STR_GLOB>;
         DISPATCH();
     }
     CASE(POP_REL) {
@@ -1280,7 +730,7 @@ dispatch:
         stk[at] = tos;
         --n;
         RELOAD_TOP();
-        pc += 2;
+        pc += kWidth<POP_REL>;
         DISPATCH();
     }
     CASE(POP_STR_REL) { // count > 0
@@ -1289,7 +739,7 @@ dispatch:
         moveWords(stk + at, stk + rest, count);
         n = rest;
         RELOAD_TOP();
-        pc += 3;
+        pc += kWidth<POP_STR_REL>;
         DISPATCH();
     }
     CASE(POP_GLOB) { // g >= 0
@@ -1297,7 +747,7 @@ dispatch:
         if (static_cast<uint32_t>(pc->a) < gcount) gw[pc->a] = tos;
         --n;
         RELOAD_TOP();
-        pc += 2;
+        pc += kWidth<POP_GLOB>;
         DISPATCH();
     }
     CASE(POP_STR_GLOB) { // g >= 0, count > 0
@@ -1307,7 +757,7 @@ dispatch:
             if (g + i < gcount) gw[g + i] = stk[rest + i];
         n = rest;
         RELOAD_TOP();
-        pc += 3;
+        pc += kWidth<POP_STR_GLOB>;
         DISPATCH();
     }
     CASE(ADD_SP) { // d != 0
@@ -1321,7 +771,7 @@ dispatch:
             n = std::max<int64_t>(n + d, 0);
             RELOAD_TOP();
         }
-        pc += 2;
+        pc += kWidth<ADD_SP>;
         DISPATCH();
     }
     CASE(JUMP) {
@@ -1338,10 +788,10 @@ dispatch:
     }
     CASE(CALL) { // the function value replaces itself by the return address
         if (FW_UNLIKELY(n < 1)) SLOW();
-        CALL_VALUE(tos, n - 1, static_cast<int32_t>(pc - code) + 1, 0, 1);
+        CALL_VALUE(tos, n - 1, static_cast<int32_t>(pc - code) + kWidth<CALL>, 0, kWidth<CALL>);
     }
     CASE(RET) {
-        RETURN(0);
+        RETURN(kWidth<RET> - 1);
     }
     CASE(EXIT) {
         SLOW();
@@ -1349,33 +799,33 @@ dispatch:
     CASE(NOT_B) {
         if (FW_UNLIKELY(n < 1)) SLOW();
         SET_TOP(tos == 0);
-        pc += 1;
+        pc += kWidth<NOT_B>;
         DISPATCH();
     }
     CASE(NEG_I) {
         if (FW_UNLIKELY(n < 1)) SLOW();
         SET_TOP(wrap(0u - uw(tos)));
-        pc += 1;
+        pc += kWidth<NEG_I>;
         DISPATCH();
     }
     CASE(NOT_I) {
         if (FW_UNLIKELY(n < 1)) SLOW();
         SET_TOP(~tos);
-        pc += 1;
+        pc += kWidth<NOT_I>;
         DISPATCH();
     }
     CASE(NEG_F) {
         if (FW_UNLIKELY(n < 1)) SLOW();
         SET_TOP(wrap(uw(tos) ^ 0x80000000u));
-        pc += 1;
+        pc += kWidth<NEG_F>;
         DISPATCH();
     }
-#define FW_VM_FAST_BINOP(name, expr, zeroCheck)                                                    \
+#define FW_VM_FAST_BINOP(name, expr, zeroCheck, ...)                                               \
     CASE(name) {                                                                                   \
         if (FW_UNLIKELY(n < 2 || (zeroCheck && tos == 0))) SLOW();                                 \
         --n;                                                                                       \
         SET_TOP(eval_##name(stk[n - 1], tos));                                                     \
-        pc += 1;                                                                                   \
+        pc += kWidth<name>;                                                                        \
         DISPATCH();                                                                                \
     }
     FW_VM_BINOPS(FW_VM_FAST_BINOP)
@@ -1412,7 +862,7 @@ dispatch:
         nativeIndex = static_cast<uint32_t>(pc->a);
         nativeDrop = 0;
         nativeSite = static_cast<int32_t>(pc - code) + 2;
-        pc += 3;
+        pc += kWidth<F_CALL_NATIVE>;
         goto native_call;
     }
     CASE(F_CALL_NATIVE_SP) { // PUSH_CONST f, CALL, ADD_SP d
@@ -1420,7 +870,7 @@ dispatch:
         nativeIndex = static_cast<uint32_t>(pc->a);
         nativeDrop = pc->b;
         nativeSite = static_cast<int32_t>(pc - code) + 2;
-        pc += 5;
+        pc += kWidth<F_CALL_NATIVE_SP>;
         goto native_call;
     }
     // A native with a direct entry: called with the arguments in place and its result
@@ -1445,16 +895,17 @@ dispatch:
     } while (0)
     CASE(F_CALL_DIRECT) { // PUSH_CONST f, CALL
         if (FW_UNLIKELY(n >= cap)) SLOW();
-        CALL_DIRECT(pc->a, 0, 2, 3);
+        CALL_DIRECT(pc->a, 0, 2, kWidth<F_CALL_DIRECT>);
     }
     CASE(F_CALL_DIRECT_SP) { // PUSH_CONST f, CALL, ADD_SP d
         if (FW_UNLIKELY(n >= cap)) SLOW();
-        CALL_DIRECT(pc->a, pc->b, 2, 5);
+        CALL_DIRECT(pc->a, pc->b, 2, kWidth<F_CALL_DIRECT_SP>);
     }
     CASE(F_R_CALL) { // PUSH_REL a, CALL: through a function value in a local
         int64_t at = fp + pc->a;
         if (FW_UNLIKELY(!INSIDE(at, n) || n >= cap)) SLOW();
-        CALL_VALUE(stk[at], n, static_cast<int32_t>(pc - code) + 3, 2, 3);
+        CALL_VALUE(stk[at], n, static_cast<int32_t>(pc - code) + kWidth<F_R_CALL>, 2,
+                   kWidth<F_R_CALL>);
     }
     CASE(F_R_CALL_SCRIPT) { // PUSH_REL c, PUSH_CONST f, CALL: a = the code, b = its locals,
                             // d = the return address
@@ -1468,10 +919,10 @@ dispatch:
     CASE(F_SP_P_RET) { // ADD_SP a (a < 0), POP_REL b, RET
         n = std::max<int64_t>(n + pc->a, 0);
         int64_t at = fp + pc->b;
-        if (FW_UNLIKELY(n < 1 || !INSIDE(at, n - 1))) SLOW_AT(2);
+        if (FW_UNLIKELY(n < 1 || !INSIDE(at, n - 1))) SLOW_AT(kWidth<ADD_SP>);
         stk[at] = stk[n - 1];
         --n;
-        RETURN(4);
+        RETURN(kWidth<F_SP_P_RET> - 1);
     }
     CASE(F_SP_R_DIRECT) { // ADD_SP a, PUSH_REL b, PUSH_CONST f, CALL, ADD_SP d: "cos(x)"
         int64_t slot = pc->a, at = fp + pc->b;
@@ -1479,7 +930,7 @@ dispatch:
         zeroWords(stk + n, slot);
         stk[n + slot] = stk[at]; // the local may be one of the new zeros
         n += slot + 1;
-        CALL_DIRECT(pc->c, pc->d, 6, 9);
+        CALL_DIRECT(pc->c, pc->d, 6, kWidth<F_SP_R_DIRECT>);
     }
     CASE(F_SP_R_MATH) { // the same, with the double function called right here
         int64_t slot = pc->a, at = fp + pc->b;
@@ -1492,7 +943,7 @@ dispatch:
         stk[n + slot - 1] = asWord(static_cast<float>(result));
         n = std::max<int64_t>(n + slot + 1 + pc->d, 0);
         RELOAD_TOP();
-        pc += 9;
+        pc += kWidth<F_SP_R_MATH>;
         DISPATCH();
     }
 #undef CALL_DIRECT
@@ -1507,14 +958,14 @@ dispatch:
         }
         d = pc->b;
         if (d > 0) {
-            if (FW_UNLIKELY(n + d > cap)) SLOW_AT(2);
+            if (FW_UNLIKELY(n + d > cap)) SLOW_AT(kWidth<ADD_SP>);
             zeroWords(stk + n, d);
             n += d;
         } else {
             n = std::max<int64_t>(n + d, 0);
         }
         RELOAD_TOP();
-        pc += 4;
+        pc += kWidth<F_ADD_SP2>;
         DISPATCH();
     }
     CASE(F_SP_P) { // ADD_SP d (d < 0), POP_REL t
@@ -1522,12 +973,12 @@ dispatch:
         int64_t at = fp + pc->b;
         if (FW_UNLIKELY(n < 1 || !INSIDE(at, n - 1))) {
             RELOAD_TOP();
-            SLOW_AT(2);
+            SLOW_AT(kWidth<ADD_SP>);
         }
         stk[at] = stk[n - 1];
         --n;
         RELOAD_TOP();
-        pc += 4;
+        pc += kWidth<F_SP_P>;
         DISPATCH();
     }
     CASE(F_R_P) {
@@ -1536,7 +987,7 @@ dispatch:
         int32_t v = stk[from];
         stk[to] = v;
         STORED(to, v);
-        pc += 4;
+        pc += kWidth<F_R_P>;
         DISPATCH();
     }
     CASE(F_C_P) {
@@ -1544,7 +995,7 @@ dispatch:
         if (FW_UNLIKELY(!INSIDE(to, n) || n >= cap)) SLOW();
         stk[to] = pc->a;
         STORED(to, pc->a);
-        pc += 4;
+        pc += kWidth<F_C_P>;
         DISPATCH();
     }
     CASE(F_P_RET) {
@@ -1552,7 +1003,7 @@ dispatch:
         if (FW_UNLIKELY(n < 1 || !INSIDE(at, n - 1))) SLOW();
         stk[at] = tos;
         --n;
-        RETURN(2);
+        RETURN(kWidth<F_P_RET> - 1);
     }
     CASE(F_STR_MOVE) { // PUSH_STR_REL r c, POP_STR_REL t c
         int64_t from = fp + pc->a, to = fp + pc->b, count = pc->c;
@@ -1561,7 +1012,7 @@ dispatch:
             SLOW();
         moveWords(stk + to, stk + from, count);
         RELOAD_TOP();
-        pc += 6;
+        pc += kWidth<F_STR_MOVE>;
         DISPATCH();
     }
     CASE(F_SP_R) { // ADD_SP d (d > 0), PUSH_REL r: the local may be one of the new zeros
@@ -1570,14 +1021,14 @@ dispatch:
         zeroWords(stk + n, d);
         n += d;
         PUSH_TOP(stk[at]);
-        pc += 4;
+        pc += kWidth<F_SP_R>;
         DISPATCH();
     }
-#define FW_VM_FAST_FUSED(name, expr, zeroCheck)                                                    \
+#define FW_VM_FAST_FUSED(name, expr, zeroCheck, ...)                                               \
     CASE(F_C_##name) { /* the constant is never 0 for a division */                                \
         if (FW_UNLIKELY(n < 1 || n >= cap)) SLOW();                                                \
         SET_TOP(eval_##name(tos, pc->a));                                                          \
-        pc += 3;                                                                                   \
+        pc += kWidth<F_C_##name>;                                                                  \
         DISPATCH();                                                                                \
     }                                                                                              \
     CASE(F_R_##name) {                                                                             \
@@ -1586,14 +1037,14 @@ dispatch:
         int32_t b = stk[at];                                                                       \
         if (FW_UNLIKELY(zeroCheck && b == 0)) SLOW();                                              \
         SET_TOP(eval_##name(tos, b));                                                              \
-        pc += 3;                                                                                   \
+        pc += kWidth<F_R_##name>;                                                                  \
         DISPATCH();                                                                                \
     }                                                                                              \
     CASE(F_RC_##name) {                                                                            \
         int64_t at = fp + pc->a;                                                                   \
         if (FW_UNLIKELY(!INSIDE(at, n) || n + 2 > cap)) SLOW();                                    \
         PUSH_TOP(eval_##name(stk[at], pc->b));                                                     \
-        pc += 5;                                                                                   \
+        pc += kWidth<F_RC_##name>;                                                                 \
         DISPATCH();                                                                                \
     }                                                                                              \
     CASE(F_RR_##name) {                                                                            \
@@ -1602,7 +1053,7 @@ dispatch:
         int32_t b = stk[y];                                                                        \
         if (FW_UNLIKELY(zeroCheck && b == 0)) SLOW();                                              \
         PUSH_TOP(eval_##name(stk[x], b));                                                          \
-        pc += 5;                                                                                   \
+        pc += kWidth<F_RR_##name>;                                                                 \
         DISPATCH();                                                                                \
     }                                                                                              \
     CASE(F_RCP_##name) {                                                                           \
@@ -1611,7 +1062,7 @@ dispatch:
         int32_t v = eval_##name(stk[at], pc->b);                                                   \
         stk[to] = v;                                                                               \
         STORED(to, v);                                                                             \
-        pc += 7;                                                                                   \
+        pc += kWidth<F_RCP_##name>;                                                                \
         DISPATCH();                                                                                \
     }                                                                                              \
     CASE(F_RRP_##name) {                                                                           \
@@ -1622,7 +1073,7 @@ dispatch:
         int32_t v = eval_##name(stk[x], b);                                                        \
         stk[to] = v;                                                                               \
         STORED(to, v);                                                                             \
-        pc += 7;                                                                                   \
+        pc += kWidth<F_RRP_##name>;                                                                \
         DISPATCH();                                                                                \
     }                                                                                              \
     CASE(F_XP_##name) {                                                                            \
@@ -1631,7 +1082,7 @@ dispatch:
         stk[to] = eval_##name(stk[n - 2], tos);                                                    \
         n -= 2;                                                                                    \
         RELOAD_TOP();                                                                              \
-        pc += 3;                                                                                   \
+        pc += kWidth<F_XP_##name>;                                                                 \
         DISPATCH();                                                                                \
     }                                                                                              \
     CASE(F_CP_##name) { /* the constant is never 0 for a division */                               \
@@ -1640,7 +1091,7 @@ dispatch:
         stk[to] = eval_##name(tos, pc->a);                                                         \
         --n;                                                                                       \
         RELOAD_TOP();                                                                              \
-        pc += 5;                                                                                   \
+        pc += kWidth<F_CP_##name>;                                                                 \
         DISPATCH();                                                                                \
     }                                                                                              \
     CASE(F_RP_##name) {                                                                            \
@@ -1651,25 +1102,25 @@ dispatch:
         stk[to] = eval_##name(tos, b);                                                             \
         --n;                                                                                       \
         RELOAD_TOP();                                                                              \
-        pc += 5;                                                                                   \
+        pc += kWidth<F_RP_##name>;                                                                 \
         DISPATCH();                                                                                \
     }                                                                                              \
     CASE(F_RCPR_##name) { /* "return a + 3;": the store, then the return at 7 */                   \
         int64_t at = fp + pc->a, to = fp + pc->c;                                                  \
         if (FW_UNLIKELY(!INSIDE(at, n) || !INSIDE(to, n) || n + 2 > cap)) SLOW();                  \
         stk[to] = eval_##name(stk[at], pc->b);                                                     \
-        RETURN(7);                                                                                 \
+        RETURN(kWidth<F_RCPR_##name> - 1);                                                         \
     }
     FW_VM_BINOPS(FW_VM_FAST_FUSED)
 #undef FW_VM_FAST_FUSED
 
-#define FW_VM_FAST_BRANCH(name, expr, zeroCheck)                                                   \
+#define FW_VM_FAST_BRANCH(name, expr, zeroCheck, ...)                                              \
     CASE(F_JZ_##name) {                                                                            \
         if (FW_UNLIKELY(n < 2)) SLOW();                                                            \
         int32_t holds = eval_##name(stk[n - 2], tos);                                              \
         n -= 2;                                                                                    \
         RELOAD_TOP();                                                                              \
-        pc += holds ? 3 : pc->c;                                                                   \
+        pc += holds ? kWidth<F_JZ_##name> : pc->c;                                                 \
         DISPATCH();                                                                                \
     }                                                                                              \
     CASE(F_CJZ_##name) {                                                                           \
@@ -1677,7 +1128,7 @@ dispatch:
         int32_t holds = eval_##name(tos, pc->a);                                                   \
         --n;                                                                                       \
         RELOAD_TOP();                                                                              \
-        pc += holds ? 5 : pc->c;                                                                   \
+        pc += holds ? kWidth<F_CJZ_##name> : pc->c;                                                \
         DISPATCH();                                                                                \
     }                                                                                              \
     CASE(F_RJZ_##name) {                                                                           \
@@ -1686,19 +1137,19 @@ dispatch:
         int32_t holds = eval_##name(tos, stk[at]);                                                 \
         --n;                                                                                       \
         RELOAD_TOP();                                                                              \
-        pc += holds ? 5 : pc->c;                                                                   \
+        pc += holds ? kWidth<F_RJZ_##name> : pc->c;                                                \
         DISPATCH();                                                                                \
     }                                                                                              \
     CASE(F_RCJZ_##name) {                                                                          \
         int64_t at = fp + pc->a;                                                                   \
         if (FW_UNLIKELY(!INSIDE(at, n) || n + 2 > cap)) SLOW();                                    \
-        pc += eval_##name(stk[at], pc->b) ? 7 : pc->c;                                             \
+        pc += eval_##name(stk[at], pc->b) ? kWidth<F_RCJZ_##name> : pc->c;                         \
         DISPATCH();                                                                                \
     }                                                                                              \
     CASE(F_RRJZ_##name) {                                                                          \
         int64_t x = fp + pc->a, y = fp + pc->b;                                                    \
         if (FW_UNLIKELY(!INSIDE(x, n) || !INSIDE(y, n) || n + 2 > cap)) SLOW();                    \
-        pc += eval_##name(stk[x], stk[y]) ? 7 : pc->c;                                             \
+        pc += eval_##name(stk[x], stk[y]) ? kWidth<F_RRJZ_##name> : pc->c;                         \
         DISPATCH();                                                                                \
     }
     FW_VM_COMPARES(FW_VM_FAST_BRANCH)
@@ -1706,7 +1157,7 @@ dispatch:
 
     // The step, the jump back, and the condition the jump lands on. Should the condition
     // need anything unusual, its own entry does it.
-#define FW_VM_FAST_LOOP(name, expr, zeroCheck)                                                     \
+#define FW_VM_FAST_LOOP(name, expr, zeroCheck, ...)                                                \
     CASE(F_LOOP_RC_##name) {                                                                       \
         int64_t at = fp + pc->a;                                                                   \
         if (FW_UNLIKELY(!INSIDE(at, n) || n + 2 > cap)) SLOW();                                    \
@@ -1716,7 +1167,7 @@ dispatch:
         pc += pc->c;                                                                               \
         int64_t x = fp + pc->a;                                                                    \
         if (!INSIDE(x, n)) DISPATCH();                                                             \
-        pc += eval_##name(stk[x], pc->b) ? 7 : pc->c;                                              \
+        pc += eval_##name(stk[x], pc->b) ? kWidth<F_RCJZ_##name> : pc->c;                          \
         DISPATCH();                                                                                \
     }                                                                                              \
     CASE(F_LOOP_RR_##name) {                                                                       \
@@ -1728,7 +1179,7 @@ dispatch:
         pc += pc->c;                                                                               \
         int64_t x = fp + pc->a, y = fp + pc->b;                                                    \
         if (!INSIDE(x, n) || !INSIDE(y, n)) DISPATCH();                                            \
-        pc += eval_##name(stk[x], stk[y]) ? 7 : pc->c;                                             \
+        pc += eval_##name(stk[x], stk[y]) ? kWidth<F_RRJZ_##name> : pc->c;                         \
         DISPATCH();                                                                                \
     }                                                                                              \
     CASE(F_LOOP_IC_##name) {                                                                       \
@@ -1738,7 +1189,7 @@ dispatch:
         stk[at] = v;                                                                               \
         STORED(at, v);                                                                             \
         pc += pc->c;                                                                               \
-        pc += eval_##name(v, pc->b) ? 7 : pc->c;                                                   \
+        pc += eval_##name(v, pc->b) ? kWidth<F_RCJZ_##name> : pc->c;                               \
         DISPATCH();                                                                                \
     }
     FW_VM_INT_COMPARES(FW_VM_FAST_LOOP)
@@ -1781,7 +1232,7 @@ native_call_checked: {
     RELOAD_TOP();
     DISPATCH();
 }
-}
+} // namespace
 
 #undef CALL_VALUE
 #undef ENTER_FRAME

@@ -63,14 +63,14 @@ int32_t scriptRegisterFunction(CodeProgram* program, const char* name, NativeCal
     const FunctionType sig = scriptMakeSignature(returnType, paramCount, paramTypes);
     const int32_t functype = program->addSignature(sig);
     if (direct && !scriptAllowsDirect(sig)) direct = nullptr;
-    return -1 - program->addPredefFunction(name, functype, callback, direct);
+    return nativeId(program->addPredefFunction(name, functype, callback, direct));
 }
 
 int32_t scriptRegisterMath(CodeProgram* program, const char* name, NativeCallback callback,
                            DirectNative direct, MathNative math) {
     const TypeId param = PT_FLOAT;
     const int32_t id = scriptRegisterFunction(program, name, callback, PT_FLOAT, 1, &param, direct);
-    program->predefFunctions[-1 - id].math = direct != nullptr ? math : nullptr;
+    program->predefFunctions[nativeIndex(id)].math = direct != nullptr ? math : nullptr;
     return id;
 }
 
