@@ -1,11 +1,14 @@
 #include "modeller/ScriptBindings.h"
 
 #include "math/Math3D.h"
+#include "modeller/MeshSource.h"
 #include "modeller/RandomGenerator.h"
 #include "modeller/ScriptText.h"
 #include "modeller/TransformStack.h"
 #include "modeller/mesh.h"
 #include "script/interface.h"
+
+#include <algorithm>
 
 int32_t rrandiValue(int32_t a, int32_t b) {
     if (b <= a) return a;
@@ -43,16 +46,64 @@ float argFloat(ScriptInterface* s, int32_t i) {
     return value;
 }
 
+// The chain of script lines of the native's call, as a number of the mesh's chain table.
+// Natives that build the mesh are called from few places, and mostly from the same one
+// many times in a row, so the last chain of call sites is remembered with its number.
+MeshSourceId callerSource(const ScriptInterface* s) {
+    // The native's own call, the calls kept above it, and one more to tell a cut chain.
+    constexpr int kSites = 1 + MESH_SOURCE_MAX_CALLS + 1;
+    struct Last {
+        const CodeProgram* program = nullptr;
+        uint32_t generation = 0;
+        int count = 0;
+        int32_t sites[kSites] = {};
+        MeshSourceId id = MESH_NO_SOURCE;
+    };
+    static Last last;
+
+    int32_t sites[kSites];
+    const int count = s->callChain(sites, kSites);
+    const CodeProgram* program = s->program();
+    if (count == 0 || program == nullptr) return MESH_NO_SOURCE;
+    if (program == last.program && meshSourceGeneration() == last.generation &&
+        count == last.count && std::equal(sites, sites + count, last.sites))
+        return last.id;
+
+    MeshSourceChain chain;
+    chain.line = program->code.lineOf(sites[0]);
+    chain.callCount = std::min(count - 1, MESH_SOURCE_MAX_CALLS);
+    for (int i = 0; i < chain.callCount; ++i)
+        chain.calls[i] = program->code.lineOf(sites[1 + i]);
+    chain.moreCalls = count == kSites;
+    last.program = program;
+    last.generation = meshSourceGeneration();
+    last.count = count;
+    std::copy(sites, sites + count, last.sites);
+    last.id = meshSourceIntern(chain);
+    return last.id;
+}
+
+// What the mesh builds while one lives is recorded as made by the native's call.
+class MadeBy {
+public:
+    explicit MadeBy(const ScriptInterface* s) { gMeshCurrentSource = callerSource(s); }
+    ~MadeBy() { gMeshCurrentSource = MESH_NO_SOURCE; }
+    MadeBy(const MadeBy&) = delete;
+    MadeBy& operator=(const MadeBy&) = delete;
+};
+
 void nativeVertexRangeAlloc(ScriptInterface* s) {
     s->setReturnInt(meshAllocRange(argInt(s, 0)));
 }
 
 void nativeSetRangeVtx(ScriptInterface* s) {
+    MadeBy made(s);
     meshSetRangeVertex(argInt(s, 0), argInt(s, 1), argFloat(s, 2), argFloat(s, 3), argFloat(s, 4),
                        argFloat(s, 5), argFloat(s, 6));
 }
 
 void nativeBindRange(ScriptInterface* s) {
+    MadeBy made(s);
     meshBindRanges(argInt(s, 0), argInt(s, 1));
 }
 void nativeT3DPush(ScriptInterface*) {

@@ -25,6 +25,9 @@ void meshClear() {
     memset(gMesh.vertices, 0, sizeof gMesh.vertices);
     memset(gMesh.triangles, 0, sizeof gMesh.triangles);
     memset(gMesh.textureName, 0, sizeof gMesh.textureName);
+    memset(gMesh.vertexSource, 0, sizeof gMesh.vertexSource);
+    memset(gMesh.triangleSource, 0, sizeof gMesh.triangleSource);
+    meshSourceClear();
     gMesh.vertexCount = 0;
     gMesh.triangleCount = 0;
     gTexturePath.clear();
@@ -58,6 +61,7 @@ void meshSetVertex(int32_t index, float x, float y, float z, float u, float v) {
     vertex.position = p;
     vertex.u = u;
     vertex.v = v;
+    gMesh.vertexSource[index] = gMeshCurrentSource;
 }
 
 void meshSetRangeVertex(VertexRange range, int32_t i, float x, float y, float z, float u, float v) {
@@ -72,6 +76,7 @@ void meshAddTriangle(int32_t a, int32_t b, int32_t c) {
         conPrintf("tri buffer full\n");
         return;
     }
+    gMesh.triangleSource[gMesh.triangleCount] = gMeshCurrentSource;
     gMesh.triangles[gMesh.triangleCount++] = MeshTriangle{{a, b, c}};
 }
 

@@ -425,6 +425,7 @@ bool ScriptMachine::callNative(int32_t native) {
     if (callback == nullptr) return halt(STOP_BAD_CALL);
     iface_.attach(program_, globals_, &stack_, native);
     iface_.setCallSite(ip_ - 1); // ip stands after the CALL
+    iface_.setFrameBase(bp_);
     callback(&iface_);
     return true;
 }
@@ -628,20 +629,9 @@ bool ScriptMachine::step() {
     }
 }
 
-// Each frame holds its caller's return address at bp - 2 and the caller's bp at bp - 1;
-// the return address stands right after the CALL. The walk trusts nothing it reads: the
-// script can write those words, so it stops at anything that is not a frame below.
 std::vector<int32_t> ScriptMachine::callSites(int limit) const {
-    std::vector<int32_t> sites;
-    int64_t bp = stopBp_;
-    while (static_cast<int>(sites.size()) < limit && bp >= 2 && bp <= stack_.size) {
-        const int32_t back = stack_.words[bp - 2];
-        if (back <= 0) break; // -1: the outermost call, which no CALL made
-        sites.push_back(back - 1);
-        const int64_t below = stack_.words[bp - 1];
-        if (below >= bp) break;
-        bp = below;
-    }
+    std::vector<int32_t> sites(static_cast<size_t>(std::max(limit, 0)));
+    sites.resize(static_cast<size_t>(scriptFrameCallSites(stack_, stopBp_, sites.data(), limit)));
     return sites;
 }
 
@@ -1549,6 +1539,7 @@ native_call: {
     iface_.attach(program_, globals_, &stack_, static_cast<int32_t>(nativeIndex),
                   &native.signature);
     iface_.setCallSite(nativeSite);
+    iface_.setFrameBase(fp + 1);
     native.callback(&iface_);
     stk = stack_.words;
     n = std::max<int64_t>(static_cast<int64_t>(stack_.size) + nativeDrop, 0);

@@ -52,12 +52,26 @@ int32_t scriptRegisterFunction(CodeProgram* program, const char* name, NativeCal
     return -1 - program->addPredefFunction(name, functype, callback);
 }
 
+int scriptFrameCallSites(const ValueStack& stack, int64_t bp, int32_t* sites, int limit) {
+    int count = 0;
+    while (count < limit && bp >= 2 && bp <= stack.size) {
+        const int32_t back = stack.words[bp - 2];
+        if (back <= 0) break; // -1: the outermost call, which no CALL made
+        sites[count++] = back - 1;
+        const int64_t below = stack.words[bp - 1];
+        if (below >= bp) break;
+        bp = below;
+    }
+    return count;
+}
+
 void ScriptInterface::clear() {
     program_ = nullptr;
     globals_ = nullptr;
     stack_ = nullptr;
     function_ = -1;
     callSite_ = -1;
+    frameBase_ = 0;
     sig_ = &kNoSignature;
 }
 
