@@ -18,6 +18,9 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
+#include <vector>
+
 #ifndef GL_LIGHT_MODEL_COLOR_CONTROL_EXT
 #define GL_LIGHT_MODEL_COLOR_CONTROL_EXT 0x81F8
 #define GL_SEPARATE_SPECULAR_COLOR_EXT 0x81FA
@@ -56,6 +59,39 @@ bool clickWaiting = false;
 int clickX = 0, clickY = 0;
 
 constexpr float kOutlineColour[4] = {1.0f, 0.9f, 0.1f, 1.0f};
+constexpr float kTintColour[4] = {1.0f, 0.45f, 0.0f, 0.6f};
+
+// The triangles made through the editor's cursor line, rebuilt only when the line or the
+// mesh changes (runs are counted), so that a frame draws them with one call.
+struct Tint {
+    int line = 0;
+    int run = -1;
+    std::vector<MeshTriangle> triangles;
+    std::vector<char> chainHasLine; // by chain number
+};
+Tint tint;
+
+void drawTint() {
+    if (!scriptWndHasFocus()) return;
+    const int line = scriptWndCursorLine();
+    if (line != tint.line || scriptRunCount() != tint.run) {
+        tint.line = line;
+        tint.run = scriptRunCount();
+        tint.triangles.clear();
+        tint.chainHasLine.assign(static_cast<size_t>(meshSourceCount()) + 1, 0);
+        for (size_t id = 1; id < tint.chainHasLine.size(); ++id)
+            tint.chainHasLine[id] = meshSourceHasLine(static_cast<MeshSourceId>(id), line);
+        const int32_t count = std::clamp(gMesh.triangleCount, 0, MESH_MAX_TRIANGLES);
+        for (int32_t i = 0; i < count; ++i) {
+            const MeshSourceId id = gMesh.triangleSource[i];
+            if (id < tint.chainHasLine.size() && tint.chainHasLine[id] &&
+                meshTriangleInStore(gMesh.triangles[i]))
+                tint.triangles.push_back(gMesh.triangles[i]);
+        }
+    }
+    meshDrawTint(gMesh, tint.triangles.data(), static_cast<int32_t>(tint.triangles.size()),
+                 kTintColour);
+}
 
 void sceneClick(int x, int y, unsigned buttons) {
     if (!(buttons & MK_LBUTTON) || !(buttons & MK_CONTROL)) return;
@@ -128,6 +164,7 @@ void appFrame() {
         clickWaiting = false;
         pickAt(clickX, clickY);
     }
+    drawTint();
     if (picked >= 0 && pickedRun != scriptRunCount()) picked = -1;
     if (picked >= 0) meshDrawOutline(gMesh, picked, kOutlineColour);
 }
@@ -138,6 +175,7 @@ void appShutdown() {
     if (gDisplay && gDisplay->clickHook == sceneClick) gDisplay->clickHook = nullptr;
     picked = -1;
     clickWaiting = false;
+    tint = Tint();
     menuCreated = false;
     scriptWndDestroy();
 }

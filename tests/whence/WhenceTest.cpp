@@ -134,4 +134,33 @@ TEST_F(WhenceTest, CtrlClickNamesTheTriangleAndSelectsItsLine) {
     EXPECT_EQ(yellowPixels(), 0);
 }
 
+TEST_F(WhenceTest, TheCursorLineTintsItsTrianglesWhileTheEditorHasFocus) {
+    showEditor();
+    const int lowerY = kMenu + 280, upperY = kMenu + 150;
+    EXPECT_EQ(orangePixels(290, lowerY, 60, 30), 0);
+    commandOutput("xdotool mousemove --window " + gEditor + " 200 150 click 1");
+    ASSERT_TRUE(runUntil([] { return scriptWndHasFocus(); }));
+    scriptWndSelectLine(22); // band(a, b): the lower band
+    frames(3);
+    EXPECT_GT(orangePixels(290, lowerY, 60, 30), 1500);
+    EXPECT_EQ(orangePixels(290, upperY, 60, 30), 0);
+    commandOutput("import -silent -window " + gProgram->mainWindow() + " " + FW_BINARY_DIR +
+                  "/whence-tint.png");
+
+    scriptWndSelectLine(11); // the BindRange both bands come from
+    frames(3);
+    EXPECT_GT(orangePixels(290, lowerY, 60, 30), 1500);
+    EXPECT_GT(orangePixels(290, upperY, 60, 30), 1500);
+
+    scriptWndSelectLine(6); // setRangeVtx made vertices, not triangles
+    frames(3);
+    EXPECT_EQ(orangePixels(290, lowerY, 60, 30), 0);
+
+    scriptWndSelectLine(22);
+    mainWindow("300 300 click 1");
+    ASSERT_TRUE(runUntil([] { return !scriptWndHasFocus(); }));
+    frames(3);
+    EXPECT_EQ(orangePixels(290, lowerY, 60, 30), 0);
+}
+
 } // namespace
