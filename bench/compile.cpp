@@ -1,53 +1,91 @@
-// Compile time of generated scripts, in process: the modeller's compile step alone,
-// natives registered, nothing run. Prints milliseconds per script size, so that growth
-// that is not linear shows.
+// Compile time of generated scripts. First whole processes, ours against Lua 5.4 on the same
+// realistic program shape (CPU time, median of 3; nothing much runs, so compiling is what
+// is timed); then the compile step alone, in process, for scripts that each grow one of the
+// compiler's tables. Growth that is not linear shows as a ratio that climbs with the size.
+//
+//     bench_compile [--quick]      (--quick: the smaller sizes only)
+#include "Process.h"
 #include "ScriptShapes.h"
 #include "Timing.h"
 
-#include "engine/Console.h"
 #include "modeller/ScriptRunner.h"
 #include "script/CodeProgram.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace {
 
-double compileMs(const std::string& text, int rounds) {
+const std::string kCli = FW_BINARY_DIR "/fernwick-cli";
+
+double compileMs(const std::string& text) {
     std::vector<Contender> one = {
         {"compile",
          [&] {
              CodeProgram program;
              QuietStdout quiet;
-             if (!compileScript(text.c_str(), static_cast<int32_t>(text.size() + 1), &program))
-                 std::abort();
+             compileScript(text.c_str(), static_cast<int32_t>(text.size() + 1), &program);
          },
          {}}};
-    timeAlternately(one, rounds);
+    timeAlternately(one, 3);
     return one[0].median();
+}
+
+std::string write(const std::string& name, const std::string& text) {
+    const std::string path = "/tmp/fw-bench-" + std::to_string(getpid()) + "-" + name;
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
 }
 
 } // namespace
 
-// --quick: one round of each; --functions: the realistic scripts only (for counting
-// instructions under a profiler).
 int main(int argc, char** argv) {
-    bool quick = false, functionsOnly = false;
-    for (int i = 1; i < argc; ++i) {
-        quick = quick || std::string(argv[i]) == "--quick";
-        functionsOnly = functionsOnly || std::string(argv[i]) == "--functions";
+    const bool quick = argc > 1 && std::string(argv[1]) == "--quick";
+    const bool lua = haveCommand("lua5.4");
+
+    std::printf("compile and start, whole processes: CPU ms, median of 3\n");
+    std::printf("  %-28s %10s %10s %8s\n", "functions script", "ours", "lua5.4", "/lua");
+    std::vector<int> sizes = {10000, 100000};
+    if (!quick) sizes.insert(sizes.end(), {300000, 1000000});
+    for (int lines : sizes) {
+        const std::string ours = write("f.script", shapes::functionsScript(lines));
+        const std::string theirs = write("f.lua", shapes::functionsLua(lines));
+        std::vector<double> o, l;
+        for (int r = 0; r < 3; ++r) {
+            o.push_back(processCpuMs({kCli, "-q", ours}));
+            if (lua) l.push_back(processCpuMs({"lua5.4", theirs}));
+        }
+        const double om = medianMs(o), lm = lua ? medianMs(l) : -1;
+        std::printf("  %-28s %10.1f %10.1f %8.2f\n", (std::to_string(lines) + " lines").c_str(), om,
+                    lm, lm > 0 ? om / lm : 0.0);
+        std::remove(ours.c_str());
+        std::remove(theirs.c_str());
     }
-    std::printf("compile time, in process (median)\n");
-    for (int lines : {10000, 100000}) {
-        const std::string text = shapes::functionsScript(lines);
-        std::printf("  functions, %7d lines %31.1f ms\n", lines, compileMs(text, quick ? 1 : 5));
-    }
-    if (functionsOnly) return 0;
-    for (int count : {10000, 30000}) {
-        const std::string text = shapes::globalsScript(count);
-        std::printf("  globals, %7d %37.1f ms\n", count, compileMs(text, quick ? 1 : 3));
+
+    struct Shape {
+        const char* name;
+        std::function<std::string(int)> make;
+        std::vector<int> sizes;
+    };
+    const std::vector<Shape> tableShapes = {
+        {"globals", shapes::globalsScript, {10000, 100000}},
+        {"structures", shapes::structuresScript, {10000, 100000}},
+        {"structure chains", shapes::chainScript, {10000, 100000}},
+        {"function signatures", shapes::signaturesScript, {10000, 100000}},
+        {"locals", shapes::localsScript, {10000, 100000}},
+        {"fields of one structure", shapes::fieldsScript, {6000, 60000}},
+    };
+    std::printf("\ncompile step alone, in process: ms, median of 3\n");
+    for (const Shape& shape : tableShapes) {
+        for (int count : shape.sizes) {
+            if (quick && count == shape.sizes.back()) continue;
+            std::printf("  %-24s %7d %12.1f\n", shape.name, count, compileMs(shape.make(count)));
+            std::fflush(stdout);
+        }
     }
     return 0;
 }

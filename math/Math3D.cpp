@@ -50,12 +50,6 @@ void mathInitConstants() {
 // ---------------------------------------------------------------------------
 // Scalar wrappers
 
-float mathCos(float x) {
-    return static_cast<float>(std::cos(static_cast<double>(x)));
-}
-float mathSin(float x) {
-    return static_cast<float>(std::sin(static_cast<double>(x)));
-}
 float mathSqrt(float x) {
     return static_cast<float>(std::sqrt(static_cast<double>(x)));
 }

@@ -3,6 +3,8 @@
 // through a final output argument (which may alias any input).
 #pragma once
 
+#include <cmath>
+
 struct Vector3 {
     float x, y, z;
 };
@@ -61,8 +63,14 @@ void mathInitConstants();
 // ---------------------------------------------------------------------------
 // Scalar wrappers: evaluated in double precision, rounded back to float.
 
-float mathCos(float x);
-float mathSin(float x);
+// Inline, because scripts call cos and sin in their inner loops: computed in double and
+// rounded once, as the script natives define them.
+inline float mathCos(float x) {
+    return static_cast<float>(std::cos(static_cast<double>(x)));
+}
+inline float mathSin(float x) {
+    return static_cast<float>(std::sin(static_cast<double>(x)));
+}
 float mathSqrt(float x);
 float mathAcos(float x);
 float mathAtan(float x);

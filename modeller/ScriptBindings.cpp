@@ -9,6 +9,9 @@
 #include "script/interface.h"
 
 #include <algorithm>
+#include <tuple>
+#include <type_traits>
+#include <utility>
 
 int32_t rrandiValue(int32_t a, int32_t b) {
     if (b <= a) return a;
@@ -33,18 +36,72 @@ float mcrandValue() {
 
 namespace {
 
-// A read that fails leaves all-one bits; one that cannot even start leaves these zeros.
-int32_t argInt(ScriptInterface* s, int32_t i) {
-    int32_t value = 0;
-    s->getArgInt(i, &value);
-    return value;
-}
+// Every native but setTexture works on plain int and float values, so each is written once,
+// as a function of those values, and Native<F> makes both of its entries from it:
+//   - checked: reads each argument through ScriptInterface, with every check (a read that
+//     fails gives all-one bits; one that cannot even start leaves the zero it started with),
+//     and writes the result the same way;
+//   - direct: reads the argument words straight from the stack, for the machine's fast
+//     path, which calls it only when all of them are there.
 
-float argFloat(ScriptInterface* s, int32_t i) {
-    float value = 0;
-    s->getArgFloat(i, &value);
-    return value;
-}
+template <typename T> struct Word;
+template <> struct Word<int32_t> {
+    static constexpr TypeId kType = PT_INT;
+    static int32_t read(ScriptInterface* s, int32_t i) {
+        int32_t value = 0;
+        s->getArgInt(i, &value);
+        return value;
+    }
+    static int32_t direct(const int32_t* top, int i) { return directInt(top, i); }
+    static void write(ScriptInterface* s, int32_t value) { s->setReturnInt(value); }
+    static int32_t word(int32_t value) { return value; }
+};
+template <> struct Word<float> {
+    static constexpr TypeId kType = PT_FLOAT;
+    static float read(ScriptInterface* s, int32_t i) {
+        float value = 0;
+        s->getArgFloat(i, &value);
+        return value;
+    }
+    static float direct(const int32_t* top, int i) { return directFloat(top, i); }
+    static void write(ScriptInterface* s, float value) { s->setReturnFloat(value); }
+    static int32_t word(float value) { return directWord(value); }
+};
+
+template <auto F> struct Native;
+template <typename R, typename... A, R (*F)(A...)> struct Native<F> {
+    static void checked(ScriptInterface* s) { call(s, std::index_sequence_for<A...>{}); }
+    static int32_t direct(const int32_t* top) {
+        return callDirect(top, std::index_sequence_for<A...>{});
+    }
+    static constexpr TypeId kResult = [] {
+        if constexpr (std::is_void_v<R>)
+            return PT_VOID;
+        else
+            return Word<R>::kType;
+    }();
+    static constexpr int32_t kParamCount = sizeof...(A);
+    static constexpr TypeId kParams[sizeof...(A) + 1] = {Word<A>::kType..., PT_INVALID};
+
+private:
+    template <size_t... I> static void call(ScriptInterface* s, std::index_sequence<I...>) {
+        // Each argument is read before the call; the order of the reads does not matter.
+        const std::tuple<A...> args{Word<A>::read(s, static_cast<int32_t>(I))...};
+        if constexpr (std::is_void_v<R>)
+            F(std::get<I>(args)...);
+        else
+            Word<R>::write(s, F(std::get<I>(args)...));
+    }
+    template <size_t... I>
+    static int32_t callDirect(const int32_t* top, std::index_sequence<I...>) {
+        if constexpr (std::is_void_v<R>) {
+            F(Word<A>::direct(top, static_cast<int>(I))...);
+            return 0;
+        } else {
+            return Word<R>::word(F(Word<A>::direct(top, static_cast<int>(I))...));
+        }
+    }
+};
 
 // The chain of script lines of the native's call, as a number of the mesh's chain table.
 // Natives that build the mesh are called from few places, and mostly from the same one
@@ -92,63 +149,42 @@ public:
     MadeBy& operator=(const MadeBy&) = delete;
 };
 
-void nativeVertexRangeAlloc(ScriptInterface* s) {
-    s->setReturnInt(meshAllocRange(argInt(s, 0)));
+// The checked entry of a native that builds the mesh, recording the chain that made what it
+// builds. Only the checked entry sees the machine's frames, so these have no direct one.
+template <auto F> void recordingChecked(ScriptInterface* s) {
+    MadeBy made(s);
+    Native<F>::checked(s);
 }
 
-void nativeSetRangeVtx(ScriptInterface* s) {
-    MadeBy made(s);
-    meshSetRangeVertex(argInt(s, 0), argInt(s, 1), argFloat(s, 2), argFloat(s, 3), argFloat(s, 4),
-                       argFloat(s, 5), argFloat(s, 6));
+int32_t vertexRangeAlloc(int32_t count) {
+    return meshAllocRange(count);
 }
-
-void nativeBindRange(ScriptInterface* s) {
-    MadeBy made(s);
-    meshBindRanges(argInt(s, 0), argInt(s, 1));
+void setRangeVtx(int32_t range, int32_t i, float x, float y, float z, float u, float v) {
+    meshSetRangeVertex(range, i, x, y, z, u, v);
 }
-void nativeT3DPush(ScriptInterface*) {
+void bindRange(int32_t a, int32_t b) {
+    meshBindRanges(a, b);
+}
+void push() {
     t3dPush();
 }
-void nativeT3DPop(ScriptInterface*) {
+void pop() {
     t3dPop();
 }
-
-void nativeT3DTranslate(ScriptInterface* s) {
-    t3dTranslate(argFloat(s, 0), argFloat(s, 1), argFloat(s, 2));
+void translate(float x, float y, float z) {
+    t3dTranslate(x, y, z);
 }
-
-void nativeT3DRotate(ScriptInterface* s) {
-    t3dRotate(argFloat(s, 0), argFloat(s, 1), argFloat(s, 2), argFloat(s, 3));
+void rotate(float degrees, float x, float y, float z) {
+    t3dRotate(degrees, x, y, z);
 }
-
-void nativeT3DScale(ScriptInterface* s) {
-    t3dScale(argFloat(s, 0));
+void scale(float s) {
+    t3dScale(s);
 }
-void nativeItof(ScriptInterface* s) {
-    s->setReturnFloat(static_cast<float>(argInt(s, 0)));
+float itof(int32_t i) {
+    return static_cast<float>(i);
 }
-void nativeMSRand(ScriptInterface* s) {
-    rngSeed(argInt(s, 0));
-}
-void nativeMCRand(ScriptInterface* s) {
-    s->setReturnFloat(mcrandValue());
-}
-
-void nativeRrandf(ScriptInterface* s) {
-    const float a = argFloat(s, 0), b = argFloat(s, 1);
-    s->setReturnFloat(rrandfValue(a, b));
-}
-
-void nativeRrandi(ScriptInterface* s) {
-    const int32_t a = argInt(s, 0), b = argInt(s, 1);
-    s->setReturnInt(rrandiValue(a, b));
-}
-
-void nativeCos(ScriptInterface* s) {
-    s->setReturnFloat(mathCos(argFloat(s, 0)));
-}
-void nativeSin(ScriptInterface* s) {
-    s->setReturnFloat(mathSin(argFloat(s, 0)));
+void msrand(int32_t seed) {
+    rngSeed(seed);
 }
 
 void nativeSetTexture(ScriptInterface* s) {
@@ -163,34 +199,56 @@ void nativeSetTexture(ScriptInterface* s) {
     }
 }
 
-struct Native {
+struct Entry {
     const char* name;
     NativeCallback callback;
+    DirectNative direct;
     TypeId result;
     int32_t paramCount;
-    TypeId params[7];
+    const TypeId* params;
+    MathNative math = nullptr;          // mathCos and mathSin are float(cos(double)) and the like
+    NativeCallback recording = nullptr; // the mesh builders: their entry while sources are recorded
 };
 
-constexpr TypeId I = PT_INT, F = PT_FLOAT;
+template <auto F> constexpr Entry entry(const char* name) {
+    using N = Native<F>;
+    return {name, N::checked, N::direct, N::kResult, N::kParamCount, N::kParams};
+}
 
-const Native kNatives[] = {
-    {"vertexRangeAlloc", nativeVertexRangeAlloc, PT_INT, 1, {I}},
-    {"setRangeVtx", nativeSetRangeVtx, PT_VOID, 7, {I, I, F, F, F, F, F}},
-    {"BindRange", nativeBindRange, PT_VOID, 2, {I, I}},
-    {"T3DPush", nativeT3DPush, PT_VOID, 0, {}},
-    {"T3DPop", nativeT3DPop, PT_VOID, 0, {}},
-    {"T3DTranslate", nativeT3DTranslate, PT_VOID, 3, {F, F, F}},
-    {"T3DRotate", nativeT3DRotate, PT_VOID, 4, {F, F, F, F}},
-    {"T3DScale", nativeT3DScale, PT_VOID, 1, {F}},
-    {"itof", nativeItof, PT_FLOAT, 1, {I}},
-    {"MSRand", nativeMSRand, PT_VOID, 1, {I}},
-    {"MCRand", nativeMCRand, PT_FLOAT, 0, {}},
-    {"rrandf", nativeRrandf, PT_FLOAT, 2, {F, F}},
-    {"rrandi", nativeRrandi, PT_INT, 2, {I, I}},
-    {"cos", nativeCos, PT_FLOAT, 1, {F}},
-    {"sin", nativeSin, PT_FLOAT, 1, {F}},
-    {"setTexture", nativeSetTexture, PT_VOID, 1, {PT_STRING}},
+template <auto F> constexpr Entry recorded(const char* name) {
+    Entry e = entry<F>(name);
+    e.recording = recordingChecked<F>;
+    return e;
+}
+
+template <auto F> constexpr Entry math(const char* name, double (*function)(double)) {
+    Entry e = entry<F>(name);
+    e.math = function;
+    return e;
+}
+
+const TypeId kStringParam[] = {PT_STRING};
+
+const Entry kNatives[] = {
+    entry<vertexRangeAlloc>("vertexRangeAlloc"),
+    recorded<setRangeVtx>("setRangeVtx"),
+    recorded<bindRange>("BindRange"),
+    entry<push>("T3DPush"),
+    entry<pop>("T3DPop"),
+    entry<translate>("T3DTranslate"),
+    entry<rotate>("T3DRotate"),
+    entry<scale>("T3DScale"),
+    entry<itof>("itof"),
+    entry<msrand>("MSRand"),
+    entry<mcrandValue>("MCRand"),
+    entry<rrandfValue>("rrandf"),
+    entry<rrandiValue>("rrandi"),
+    math<mathCos>("cos", std::cos),
+    math<mathSin>("sin", std::sin),
+    {"setTexture", nativeSetTexture, nullptr, PT_VOID, 1, kStringParam},
 };
+
+bool gRecordSources = true;
 
 } // namespace
 
@@ -199,7 +257,18 @@ std::vector<TextureFailure>& bindingsTextureFailures() {
     return failures;
 }
 
+void bindingsRecordSources(bool on) {
+    gRecordSources = on;
+}
+
 void registerModellerFunctions(CodeProgram* program) {
-    for (const Native& n : kNatives)
-        scriptRegisterFunction(program, n.name, n.callback, n.result, n.paramCount, n.params);
+    for (const Entry& n : kNatives) {
+        if (n.recording && gRecordSources)
+            scriptRegisterFunction(program, n.name, n.recording, n.result, n.paramCount, n.params);
+        else if (n.math)
+            scriptRegisterMath(program, n.name, n.callback, n.direct, n.math);
+        else
+            scriptRegisterFunction(program, n.name, n.callback, n.result, n.paramCount, n.params,
+                                   n.direct);
+    }
 }

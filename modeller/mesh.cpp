@@ -4,6 +4,7 @@
 #include "engine/Texture.h"
 #include "modeller/TransformStack.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstring>
 #include <unistd.h>
@@ -14,6 +15,16 @@ namespace {
 
 std::string gTexturePath;
 
+// The most slots ever allocated since the last clear. Slots above it were never written,
+// so they still hold the zeros they started with, and clearing them again would only
+// touch memory a run never used (for an empty script, every page of the stores).
+int32_t gVertexHigh = 0;
+int32_t gTriangleHigh = 0;
+
+size_t usedSlots(int32_t high, int32_t count, int32_t capacity) {
+    return static_cast<size_t>(std::clamp(std::max(high, count), 0, capacity));
+}
+
 MeshVertex& slot(int32_t index) {
     assert(index >= 0 && index < MESH_MAX_VERTICES);
     return gMesh.vertices[index];
@@ -22,11 +33,15 @@ MeshVertex& slot(int32_t index) {
 } // namespace
 
 void meshClear() {
-    memset(gMesh.vertices, 0, sizeof gMesh.vertices);
-    memset(gMesh.triangles, 0, sizeof gMesh.triangles);
+    const size_t vertices = usedSlots(gVertexHigh, gMesh.vertexCount, MESH_MAX_VERTICES);
+    const size_t triangles = usedSlots(gTriangleHigh, gMesh.triangleCount, MESH_MAX_TRIANGLES);
+    memset(gMesh.vertices, 0, sizeof(MeshVertex) * vertices);
+    memset(gMesh.triangles, 0, sizeof(MeshTriangle) * triangles);
+    memset(gMesh.vertexSource, 0, sizeof(MeshSourceId) * vertices);
+    memset(gMesh.triangleSource, 0, sizeof(MeshSourceId) * triangles);
+    gVertexHigh = 0;
+    gTriangleHigh = 0;
     memset(gMesh.textureName, 0, sizeof gMesh.textureName);
-    memset(gMesh.vertexSource, 0, sizeof gMesh.vertexSource);
-    memset(gMesh.triangleSource, 0, sizeof gMesh.triangleSource);
     meshSourceClear();
     gMesh.vertexCount = 0;
     gMesh.triangleCount = 0;
@@ -42,6 +57,7 @@ int32_t meshAllocVertices(int32_t n) {
         return 0;
     }
     gMesh.vertexCount = static_cast<int32_t>(count + n);
+    gVertexHigh = std::max(gVertexHigh, gMesh.vertexCount);
     return static_cast<int32_t>(count);
 }
 
@@ -78,6 +94,7 @@ void meshAddTriangle(int32_t a, int32_t b, int32_t c) {
     }
     gMesh.triangleSource[gMesh.triangleCount] = gMeshCurrentSource;
     gMesh.triangles[gMesh.triangleCount++] = MeshTriangle{{a, b, c}};
+    gTriangleHigh = std::max(gTriangleHigh, gMesh.triangleCount);
 }
 
 void meshBindRanges(VertexRange rangeA, VertexRange rangeB) {

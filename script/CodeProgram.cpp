@@ -46,6 +46,16 @@ bool FunctionType::operator==(const FunctionType& other) const {
     return std::equal(params, params + count, other.params);
 }
 
+// Over exactly what operator== compares.
+size_t FunctionTypeHash::operator()(const FunctionType& sig) const {
+    uint64_t h = static_cast<uint32_t>(sig.returnType) * 0x9e3779b97f4a7c15ull;
+    h ^= static_cast<uint32_t>(sig.paramCount) + (h << 6) + (h >> 2);
+    const int count = std::clamp(sig.paramCount, 0, FunctionType::kMaxParams);
+    for (int i = 0; i < count; ++i)
+        h = (h ^ static_cast<uint32_t>(sig.params[i])) * 0x100000001b3ull;
+    return static_cast<size_t>(h ^ (h >> 29));
+}
+
 // ---------------------------------------------------------------------------------------
 // CodeBlock
 
@@ -78,9 +88,8 @@ TypeId CodeProgram::typeByName(const char* name) const {
     // Row 0's empty name is no type name.
     for (TypeId id = PT_VOID; id < PT_STRUCT_BASE; ++id)
         if (std::strcmp(kBuiltinTypes[id].name, name) == 0) return id;
-    for (size_t i = 0; i < structures.size(); ++i)
-        if (structures[i].name == name) return PT_STRUCT_BASE + static_cast<TypeId>(i);
-    return PT_INVALID;
+    const auto found = structureNames_.find(std::string_view(name));
+    return found == structureNames_.end() ? PT_INVALID : PT_STRUCT_BASE + found->second;
 }
 
 int32_t CodeProgram::typeSize(TypeId type) const {
@@ -175,9 +184,16 @@ int32_t CodeProgram::addStructure(const char* name) {
     const TypeId existing = typeByName(name);
     if (existing > PT_INVALID && existing < PT_STRUCT_BASE) return -1;
     if (existing >= PT_STRUCT_BASE) return existing - PT_STRUCT_BASE;
+    const int32_t index = static_cast<int32_t>(structures.size());
     structures.push_back({name ? name : "", {}});
-    structSizesValid_ = false;
-    return static_cast<int32_t>(structures.size()) - 1;
+    structIndex_.emplace_back();
+    structureNames_.emplace(structures.back().name, index);
+    // A new structure is empty, of size 1, and changes no other.
+    if (structSizesValid_ && structSizes_.size() == structures.size() - 1)
+        structSizes_.push_back(1);
+    else
+        structSizesValid_ = false;
+    return index;
 }
 
 bool CodeProgram::containsStructure(TypeId type, int32_t structIndex) const {
@@ -188,6 +204,9 @@ bool CodeProgram::containsStructure(TypeId type, int32_t structIndex) const {
     };
     const int64_t start = indexOf(type);
     if (start < 0) return false;
+    // A structure that no field holds is inside no other.
+    if (structIndex < 0 || static_cast<size_t>(structIndex) >= count) return false;
+    if (structIndex_[structIndex].heldBy == 0) return start == structIndex;
     std::vector<bool> seen(count, false);
     std::vector<size_t> pending{static_cast<size_t>(start)};
     seen[start] = true;
@@ -223,17 +242,46 @@ bool CodeProgram::structureInUse(int32_t structIndex) const {
 bool CodeProgram::addStructField(int32_t structIndex, TypeId type, const char* name) {
     if (structIndex < 0 || static_cast<size_t>(structIndex) >= structures.size()) return false;
     if (containsStructure(type, structIndex)) return false;
-    structures[structIndex].fields.push_back({type, name ? name : ""});
+    std::vector<StructField>& fields = structures[structIndex].fields;
+    const int64_t child =
+        type >= PT_STRUCT_BASE && static_cast<size_t>(type - PT_STRUCT_BASE) < structures.size()
+            ? type - PT_STRUCT_BASE
+            : -1;
+    fields.push_back({type, name ? name : ""});
+    if (child >= 0) ++structIndex_[child].heldBy;
+    if (!updateStructSizes(structIndex, type)) {
+        fields.pop_back();
+        if (child >= 0) --structIndex_[child].heldBy;
+        structSizesValid_ = false;
+        return false;
+    }
+    StructIndex& index = structIndex_[structIndex];
+    const int32_t field = static_cast<int32_t>(fields.size()) - 1;
+    index.fieldNames.emplace(fields.back().name, field);
+    return true;
+}
+
+bool CodeProgram::updateStructSizes(int32_t structIndex, TypeId fieldType) {
+    StructIndex& index = structIndex_[structIndex];
+    const std::vector<StructField>& fields = structures[structIndex].fields;
+    if (index.heldBy == 0 && structSizesValid_ && structSizes_.size() == structures.size()) {
+        // Only this structure grows, by the new field.
+        const int64_t fieldSize = typeSize(fieldType);
+        const int64_t size = (fields.size() == 1 ? 0 : structSizes_[structIndex]) + fieldSize;
+        if (size > kMaxStructSize) return false;
+        // The offsets of its earlier fields stay; a variable of its type grows, though.
+        if (index.fieldStartsFor == structGeneration_ && index.fieldStarts.size() == fields.size())
+            index.fieldStarts.push_back(index.fieldStarts.back() + fieldSize);
+        structSizes_[structIndex] = static_cast<int32_t>(size);
+        if (index.heldByVariables > 0) ++structGeneration_;
+        return true;
+    }
+    // Growing this structure grows every structure that holds it, so check them all.
+    ++structGeneration_;
     structSizesValid_ = false;
     computeStructSizes();
-    // Growing this structure grows every structure that holds it, so check them all.
-    for (int32_t size : structSizes_) {
-        if (size > kMaxStructSize) {
-            structures[structIndex].fields.pop_back();
-            structSizesValid_ = false;
-            return false;
-        }
-    }
+    for (int32_t size : structSizes_)
+        if (size > kMaxStructSize) return false;
     return true;
 }
 
@@ -241,22 +289,28 @@ const StructField* CodeProgram::findField(int32_t structIndex, const char* name,
                                           int32_t* offset) const {
     if (structIndex < 0 || static_cast<size_t>(structIndex) >= structures.size() || !name)
         return nullptr;
-    int64_t words = 0;
-    for (const StructField& field : structures[structIndex].fields) {
-        if (field.name == name) {
-            if (offset) *offset = clampWords(words);
-            return &field;
-        }
-        words += typeSize(field.type);
+    StructIndex& index = structIndex_[structIndex];
+    const auto found = index.fieldNames.find(std::string_view(name));
+    if (found == index.fieldNames.end()) return nullptr;
+    const std::vector<StructField>& fields = structures[structIndex].fields;
+    if (index.fieldStartsFor != structGeneration_ ||
+        index.fieldStarts.size() != fields.size() + 1) {
+        index.fieldStarts.assign(1, 0);
+        for (const StructField& field : fields)
+            index.fieldStarts.push_back(index.fieldStarts.back() + typeSize(field.type));
+        index.fieldStartsFor = structGeneration_;
     }
-    return nullptr;
+    if (offset) *offset = clampWords(index.fieldStarts[found->second]);
+    return &fields[found->second];
 }
 
 int32_t CodeProgram::addSignature(const FunctionType& sig) {
-    for (size_t i = 0; i < signatures.size(); ++i)
-        if (signatures[i] == sig) return static_cast<int32_t>(i);
+    const auto found = signatureNames_.find(sig);
+    if (found != signatureNames_.end()) return found->second;
+    const int32_t index = static_cast<int32_t>(signatures.size());
     signatures.push_back(sig);
-    return static_cast<int32_t>(signatures.size()) - 1;
+    signatureNames_.emplace(sig, index);
+    return index;
 }
 
 const FunctionType* CodeProgram::signature(int32_t index) const {
@@ -275,18 +329,34 @@ int32_t CodeProgram::paramSize(const FunctionType& sig) const {
 // ---------------------------------------------------------------------------------------
 // Variables and scopes
 
+// Built again only after a structure that variables hold has changed.
+const std::vector<int64_t>& CodeProgram::variableStarts() const {
+    if (variableStartsFor_ != structGeneration_ || variableStarts_.size() != variables.size() + 1) {
+        variableStarts_.assign(1, 0);
+        for (const VariableEntry& variable : variables)
+            variableStarts_.push_back(variableStarts_.back() + typeSize(variable.type));
+        variableStartsFor_ = structGeneration_;
+    }
+    return variableStarts_;
+}
+
 int32_t CodeProgram::sumSizes(int32_t first, int32_t end) const {
     first = std::max(first, 0);
     end = std::min(end, static_cast<int32_t>(variables.size()));
-    int64_t words = 0;
-    for (int32_t i = first; i < end; ++i)
-        words += typeSize(variables[i].type);
-    return clampWords(words);
+    if (first >= end) return 0;
+    const std::vector<int64_t>& starts = variableStarts();
+    return clampWords(starts[end] - starts[first]);
 }
 
 int32_t CodeProgram::addVariable(const char* name, TypeId type) {
+    const bool startsValid =
+        variableStartsFor_ == structGeneration_ && variableStarts_.size() == variables.size() + 1;
     variables.push_back({name ? name : "", type});
     const int32_t index = static_cast<int32_t>(variables.size()) - 1;
+    variableNames_[variables.back().name].push_back(index);
+    if (type >= PT_STRUCT_BASE && static_cast<size_t>(type - PT_STRUCT_BASE) < structures.size())
+        ++structIndex_[type - PT_STRUCT_BASE].heldByVariables;
+    if (startsValid) variableStarts_.push_back(variableStarts_.back() + typeSize(type));
     if (currentFunction >= 0 && static_cast<size_t>(currentFunction) < functions.size() &&
         localStart >= 0) {
         FunctionEntry& function = functions[currentFunction];
@@ -297,19 +367,15 @@ int32_t CodeProgram::addVariable(const char* name, TypeId type) {
 
 bool CodeProgram::findVariable(const char* name, int32_t* index) const {
     if (!name) return false;
-    for (size_t i = variables.size(); i-- > 0;) {
-        if (variables[i].name == name) {
-            if (index) *index = static_cast<int32_t>(i);
-            return true;
-        }
+    const auto found = variableNames_.find(std::string_view(name));
+    if (found != variableNames_.end() && !found->second.empty()) {
+        if (index) *index = found->second.back();
+        return true;
     }
-    for (size_t i = 0; i < predefVariables.size(); ++i) {
-        if (predefVariables[i].name == name) {
-            if (index) *index = -1 - static_cast<int32_t>(i);
-            return true;
-        }
-    }
-    return false;
+    const auto predef = predefVariableNames_.find(std::string_view(name));
+    if (predef == predefVariableNames_.end()) return false;
+    if (index) *index = -1 - predef->second;
+    return true;
 }
 
 TypeId CodeProgram::variableType(int32_t index) const {
@@ -353,7 +419,19 @@ void CodeProgram::endFunction() {
 }
 
 void CodeProgram::cutVariables(int32_t count) {
-    if (count >= 0 && static_cast<size_t>(count) < variables.size()) variables.resize(count);
+    if (count < 0 || static_cast<size_t>(count) >= variables.size()) return;
+    for (size_t i = variables.size(); i-- > static_cast<size_t>(count);) {
+        const VariableEntry& variable = variables[i];
+        const auto named = variableNames_.find(variable.name);
+        named->second.pop_back();
+        if (named->second.empty()) variableNames_.erase(named);
+        const TypeId type = variable.type;
+        if (type >= PT_STRUCT_BASE &&
+            static_cast<size_t>(type - PT_STRUCT_BASE) < structures.size())
+            --structIndex_[type - PT_STRUCT_BASE].heldByVariables;
+    }
+    variables.resize(count);
+    if (variableStarts_.size() > variables.size() + 1) variableStarts_.resize(variables.size() + 1);
 }
 
 int32_t CodeProgram::globalWords() const {
@@ -364,25 +442,23 @@ int32_t CodeProgram::globalWords() const {
 // Functions, predefined functions and variables, strings
 
 int32_t CodeProgram::addFunction(const char* name, int32_t functype) {
+    const int32_t index = static_cast<int32_t>(functions.size());
     functions.push_back({name ? name : "", functype, 0, 0});
-    return static_cast<int32_t>(functions.size()) - 1;
+    functionNames_.emplace(functions.back().name, index); // the first of a name stays
+    return index;
 }
 
 bool CodeProgram::findFunction(const char* name, int32_t* id) const {
     if (!name) return false;
-    for (size_t i = 0; i < functions.size(); ++i) {
-        if (functions[i].name == name) {
-            if (id) *id = static_cast<int32_t>(i);
-            return true;
-        }
+    const auto found = functionNames_.find(std::string_view(name));
+    if (found != functionNames_.end()) {
+        if (id) *id = found->second;
+        return true;
     }
-    for (size_t i = 0; i < predefFunctions.size(); ++i) {
-        if (predefFunctions[i].name == name) {
-            if (id) *id = -1 - static_cast<int32_t>(i);
-            return true;
-        }
-    }
-    return false;
+    const auto predef = predefFunctionNames_.find(std::string_view(name));
+    if (predef == predefFunctionNames_.end()) return false;
+    if (id) *id = -1 - predef->second;
+    return true;
 }
 
 bool CodeProgram::functionSignature(int32_t id, int32_t* functype) const {
@@ -401,15 +477,21 @@ bool CodeProgram::functionSignature(int32_t id, int32_t* functype) const {
     return true;
 }
 
-int32_t CodeProgram::addPredefFunction(const char* name, int32_t functype,
-                                       NativeCallback callback) {
-    predefFunctions.push_back({name ? name : "", functype, callback});
-    return static_cast<int32_t>(predefFunctions.size()) - 1;
+int32_t CodeProgram::addPredefFunction(const char* name, int32_t functype, NativeCallback callback,
+                                       DirectNative direct) {
+    const int32_t index = static_cast<int32_t>(predefFunctions.size());
+    predefFunctions.push_back({name ? name : "", functype, callback, direct});
+    predefFunctionNames_.emplace(predefFunctions.back().name, index);
+    return index;
 }
 
 int32_t CodeProgram::addPredefVariable(const char* name, TypeId type, int32_t* storage) {
+    const int32_t index = static_cast<int32_t>(predefVariables.size());
     predefVariables.push_back({name ? name : "", type, storage});
-    return static_cast<int32_t>(predefVariables.size()) - 1;
+    predefVariableNames_.emplace(predefVariables.back().name, index);
+    if (type >= PT_STRUCT_BASE && static_cast<size_t>(type - PT_STRUCT_BASE) < structures.size())
+        ++structIndex_[type - PT_STRUCT_BASE].heldByVariables;
+    return index;
 }
 
 int32_t CodeProgram::addString(const char* text) {

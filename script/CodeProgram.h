@@ -2,12 +2,18 @@
 // The host registers its natives, the compiler fills in the rest, and the machine
 // only reads it. Tables are plain growable arrays addressed from 0; the compiler and
 // the machine index them directly, so they are public.
+//
+// Tables change only through the add and cut calls below: beside the tables, the program
+// keeps hash indexes of their names and running sums of their sizes, so that every
+// lookup the compiler makes costs the same however long the script is.
 #pragma once
 
 #include "script/Opcodes.h"
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 // One number per type: 0 invalid, 1..7 built-in, 8+n structure n, -1-n function type n.
@@ -37,6 +43,10 @@ struct FunctionType {
     // False (and nothing recorded) when the signature is already full.
     bool addParam(TypeId type);
     bool operator==(const FunctionType& other) const;
+};
+
+struct FunctionTypeHash {
+    size_t operator()(const FunctionType& sig) const;
 };
 
 struct StructField {
@@ -69,11 +79,19 @@ struct FunctionEntry {
 
 class ScriptInterface;
 typedef void (*NativeCallback)(ScriptInterface* iface);
+// The direct entry of a native whose parameters and result are one plain word each (see
+// script/interface.h): the arguments in place on the stack, the result word returned.
+typedef int32_t (*DirectNative)(const int32_t* top);
+// A float(float) native that is a function of double rounded once, such as cos: the fast
+// path may call the function itself.
+typedef double (*MathNative)(double);
 
 struct PredefFunction {
     std::string name;
     int32_t functype;
     NativeCallback callback;
+    DirectNative direct = nullptr; // none: every call goes through callback
+    MathNative math = nullptr;     // with direct: what direct computes, for float(float)
 };
 
 // The instruction stream: opcode words each followed by their operand words.
@@ -195,7 +213,8 @@ public:
     bool findFunction(const char* name, int32_t* id) const;
     // The signature index of a function id; false for an id outside its table.
     bool functionSignature(int32_t id, int32_t* functype) const;
-    int32_t addPredefFunction(const char* name, int32_t functype, NativeCallback callback);
+    int32_t addPredefFunction(const char* name, int32_t functype, NativeCallback callback,
+                              DirectNative direct = nullptr);
     int32_t addPredefVariable(const char* name, TypeId type, int32_t* storage);
     int32_t addString(const char* text);
 
@@ -203,12 +222,50 @@ public:
     void dump() const;
 
 private:
+    // Names looked up without making a std::string of them.
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view name) const {
+            return std::hash<std::string_view>{}(name);
+        }
+    };
+    template <typename T>
+    using NameMap = std::unordered_map<std::string, T, NameHash, std::equal_to<>>;
+
+    // What the program knows of a structure beside its fields.
+    struct StructIndex {
+        NameMap<int32_t> fieldNames;      // the first field of each name
+        int32_t heldBy = 0;               // fields (of any structure) of this structure's type
+        int32_t heldByVariables = 0;      // variables and predefined variables of its type
+        std::vector<int64_t> fieldStarts; // word offset of each field, while valid
+        uint64_t fieldStartsFor = ~uint64_t(0); // the structure generation they were made for
+    };
+
     void computeStructSizes() const;
+    // Sizes after a field of structure structIndex was added: only that structure changes
+    // when no structure holds it; otherwise all are computed again.
+    bool updateStructSizes(int32_t structIndex, TypeId fieldType);
+    const std::vector<int64_t>& variableStarts() const;
     int32_t sumSizes(int32_t first, int32_t end) const;
     void appendDescription(std::string& out, TypeId type, int depth) const;
     std::string signatureNames(int32_t functype) const;
 
-    // Structure sizes, rebuilt when a structure has changed since the last lookup.
+    // Structure sizes, rebuilt when a structure has changed in a way that moves others.
     mutable std::vector<int32_t> structSizes_;
     mutable bool structSizesValid_ = false;
+    // Counts every change of a structure's fields; offsets computed before it may be stale.
+    uint64_t structGeneration_ = 0;
+    mutable std::vector<StructIndex> structIndex_; // parallel to structures
+
+    // The word offset of every variable from the first one, and of the end: one entry
+    // more than there are variables. Valid for one structure generation.
+    mutable std::vector<int64_t> variableStarts_{0};
+    mutable uint64_t variableStartsFor_ = 0;
+
+    NameMap<std::vector<int32_t>> variableNames_; // the visible variables of a name, oldest first
+    NameMap<int32_t> predefVariableNames_;        // the first of each name
+    NameMap<int32_t> functionNames_;
+    NameMap<int32_t> predefFunctionNames_;
+    NameMap<int32_t> structureNames_;
+    std::unordered_map<FunctionType, int32_t, FunctionTypeHash> signatureNames_;
 };

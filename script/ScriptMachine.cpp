@@ -64,7 +64,19 @@ inline int32_t asWord(float f) {
 
 // Which NaN operand's payload a float result carries is left open by IEEE, and the
 // compiler may swap the operands of + and * wherever it inlines them, so the handlers
-// could disagree. The result is therefore fixed here: the first NaN operand, made quiet.
+// could disagree. The result is therefore fixed: the first NaN operand (a, below the
+// top), made quiet. SSE gives exactly that when a is the instruction's first operand, so
+// on x86-64 each operation is written out with its operands in that order; elsewhere the
+// result is checked (FW_VM_PORTABLE_FLOATS builds that form anywhere, to test it).
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(FW_VM_PORTABLE_FLOATS)
+#define FW_VM_FLOAT_OP(name, insn, op)                                                             \
+    inline int32_t name(int32_t a, int32_t b) {                                                    \
+        float x = asFloat(a);                                                                      \
+        const float y = asFloat(b);                                                                \
+        asm(insn " %1, %0" : "+x"(x) : "x"(y));                                                    \
+        return asWord(x);                                                                          \
+    }
+#else
 inline bool isNaNWord(int32_t w) {
     return (uw(w) & 0x7fffffffu) > 0x7f800000u;
 }
@@ -75,6 +87,16 @@ inline int32_t floatResult(float r, int32_t a, int32_t b) {
     }
     return asWord(r);
 }
+#define FW_VM_FLOAT_OP(name, insn, op)                                                             \
+    inline int32_t name(int32_t a, int32_t b) {                                                    \
+        return floatResult(asFloat(a) op asFloat(b), a, b);                                        \
+    }
+#endif
+FW_VM_FLOAT_OP(mulF, "mulss", *)
+FW_VM_FLOAT_OP(divF, "divss", /)
+FW_VM_FLOAT_OP(addF, "addss", +)
+FW_VM_FLOAT_OP(subF, "subss", -)
+#undef FW_VM_FLOAT_OP
 
 // The divisor is never 0 here. The smallest int divided by -1 wraps to itself and
 // leaves no remainder, instead of trapping.
@@ -143,10 +165,10 @@ inline void moveWords(int32_t* to, const int32_t* from, int64_t count) {
     X(OP_AND_I, a & b, 0)                                                                          \
     X(OP_XOR_I, a ^ b, 0)                                                                          \
     X(OP_OR_I, a | b, 0)                                                                           \
-    X(MUL_F, floatResult(asFloat(a) * asFloat(b), a, b), 0)                                        \
-    X(DIV_F, floatResult(asFloat(a) / asFloat(b), a, b), 0)                                        \
-    X(ADD_F, floatResult(asFloat(a) + asFloat(b), a, b), 0)                                        \
-    X(SUB_F, floatResult(asFloat(a) - asFloat(b), a, b), 0)                                        \
+    X(MUL_F, mulF(a, b), 0)                                                                        \
+    X(DIV_F, divF(a, b), 0)                                                                        \
+    X(ADD_F, addF(a, b), 0)                                                                        \
+    X(SUB_F, subF(a, b), 0)                                                                        \
     FW_VM_COMPARES(X)
 
 // The comparisons, which can also be fused with a following JUMP_ZERO.
@@ -204,10 +226,9 @@ bool isCompare(int32_t op) {
 
 // Translated operations. The first OPCODE_COUNT are the original instructions; the
 // rest are the fallback, a no-op and the superinstructions. In the comments, R is a
-// PUSH_REL, C a PUSH_CONST, P a POP_REL and X a two-operand operation; a, b and c are
-// the entry's operands. Branch targets count from the entry itself. JUMP and JUMP_ZERO
-// keep their target in c; CALL and RET keep their own index in a and RET the code size
-// in b.
+// PUSH_REL, C a PUSH_CONST, P a POP_REL and X a two-operand operation; a, b, c and d
+// are the entry's operands. Branch targets count from the entry itself. JUMP and
+// JUMP_ZERO keep their target in c.
 // clang-format off
 enum FastOp : int32_t {
     F_SLOW = OPCODE_COUNT, // always executed by step()
@@ -216,11 +237,20 @@ enum FastOp : int32_t {
                            // locals, c = the return address
     F_CALL_NATIVE,         // C f, CALL of a known native: a = native index
     F_CALL_NATIVE_SP,      // the same followed by ADD_SP b (b < 0)
+    F_CALL_DIRECT,         // C f, CALL of a native with a direct entry: a = native index
+    F_CALL_DIRECT_SP,      // the same followed by ADD_SP b (b < 0)
+    F_R_CALL,              // R a, CALL: a call through the function value in local a
+    F_R_CALL_SCRIPT,       // R c, C f, CALL of a known script function: a = its code, b =
+                           // its locals
+    F_SP_P_RET,            // ADD_SP a (a < 0), P b, RET
+    F_SP_R_DIRECT,         // ADD_SP a (a > 0), R b, C f, CALL, ADD_SP d (d < 0) of a native
+                           // with a direct entry: "cos(x)". c = native index
+    F_SP_R_MATH,           // the same for a math native (float(float) of a double function)
     F_ADD_SP2,             // ADD_SP a, ADD_SP b
     F_SP_P,                // ADD_SP a (a < 0), P b
     F_R_P,                 // R a, P b
     F_C_P,                 // C a, P b
-    F_P_RET,               // P a, RET: b = this entry's index, c = the code size
+    F_P_RET,               // P a, RET
     F_STR_MOVE,            // PUSH_STR_REL a c, POP_STR_REL b c
     F_SP_R,                // ADD_SP a (a > 0), R b: a result slot, then a local argument
 #define FW_VM_FUSED_ENUM(name, expr, zeroCheck)                                                    \
@@ -232,7 +262,8 @@ enum FastOp : int32_t {
         F_RRP_##name, /* R a, R b, X, P c */                                                       \
         F_XP_##name,  /* X, P a          */                                                        \
         F_CP_##name,  /* C a, X, P b     */                                                        \
-        F_RP_##name,  /* R a, X, P b     */
+        F_RP_##name,  /* R a, X, P b     */                                                        \
+        F_RCPR_##name, /* R a, C b, X, P c, RET */
     FW_VM_BINOPS(FW_VM_FUSED_ENUM)
 #undef FW_VM_FUSED_ENUM
 #define FW_VM_BRANCH_ENUM(name, expr, zeroCheck)                                                   \
@@ -262,6 +293,11 @@ namespace scriptvm {
 struct FastInstr {
     int32_t op;
     int32_t a, b, c;
+    int32_t d = 0; // a fourth operand, for the shapes that need one
+    // Where the handler of op starts, counted from the decoder's own handler, so that
+    // dispatch jumps straight there: 0, an entry of all zeros, is "not decoded yet".
+    int32_t handler = 0;
+    int32_t unused[2] = {}; // 32 bytes: an entry's index is a shift away from its address
 };
 
 // A script function as CALL sees it: codeOfs -1 when it lies outside the code.
@@ -273,6 +309,8 @@ struct FastFunction {
 struct FastNative {
     NativeCallback callback;
     NativeSignature signature;
+    DirectNative direct; // null: always through callback
+    MathNative math;     // with direct, of a float(float) native: what direct computes
 };
 
 } // namespace scriptvm
@@ -663,7 +701,7 @@ bool needsNonZero(int32_t op) {
     return op == DIV_I || op == MOD_I;
 }
 
-enum BinopShape { kC, kR, kRC, kRR, kRCP, kRRP, kXP, kCP, kRP };
+enum BinopShape { kC, kR, kRC, kRR, kRCP, kRRP, kXP, kCP, kRP, kRCPR };
 enum BranchShape { kJZ, kCJZ, kRJZ, kRCJZ, kRRJZ };
 
 int32_t fusedOp(int32_t binop, BinopShape shape) {
@@ -707,22 +745,34 @@ public:
     }
 
 private:
-    // Up to four whole instructions from one index on; op is -1 past the last of them.
+    // Up to five whole instructions from one index on; op is -1 past the last of them.
     struct Window {
-        int32_t op[4];
-        int64_t start[4];
+        int32_t op[5];
+        int64_t start[5];
     };
 
     Window window(int64_t i) const {
         Window w;
         w.start[0] = i;
         w.op[0] = code_.length(i) ? code_.at(i) : -1;
-        for (int m = 1; m < 4; ++m) {
+        for (int m = 1; m < 5; ++m) {
             w.start[m] =
                 w.op[m - 1] >= 0 ? w.start[m - 1] + code_.length(w.start[m - 1]) : w.start[m - 1];
             w.op[m] = w.op[m - 1] >= 0 && code_.length(w.start[m]) ? code_.at(w.start[m]) : -1;
         }
         return w;
+    }
+    // The native with a direct entry that instructions m.. call, followed by a drop of
+    // words: PUSH_CONST f, CALL, ADD_SP d (d < 0). -1 when they do not.
+    int32_t directCall(const Window& w, int m) const {
+        if (m > 2 || w.op[m] != PUSH_CONST || w.op[m + 1] != CALL || w.op[m + 2] != ADD_SP ||
+            operand(w, m + 2, 0) >= 0)
+            return -1;
+        const int64_t native = -1 - static_cast<int64_t>(operand(w, m, 0));
+        if (native < 0 || native >= static_cast<int64_t>(natives_.size()) ||
+            natives_[native].direct == nullptr)
+            return -1;
+        return static_cast<int32_t>(native);
     }
     // Operand k of instruction m of the window.
     int32_t operand(const Window& w, int m, int k) const { return code_.at(w.start[m] + 1 + k); }
@@ -746,7 +796,9 @@ private:
                 return true;
             }
             if (isBinop(w.op[2]) && !(constant && needsNonZero(w.op[2]) && second == 0)) {
-                if (w.op[3] == POP_REL)
+                if (constant && w.op[3] == POP_REL && w.op[4] == RET)
+                    *out = {fusedOp(w.op[2], kRCPR), r, second, operand(w, 3, 0)};
+                else if (w.op[3] == POP_REL)
                     *out = {fusedOp(w.op[2], constant ? kRCP : kRRP), r, second, operand(w, 3, 0)};
                 else
                     *out = {fusedOp(w.op[2], constant ? kRC : kRR), r, second, 0};
@@ -765,6 +817,19 @@ private:
         if (w.op[1] == POP_REL) {
             *out = {F_R_P, r, operand(w, 1, 0), 0};
             return true;
+        }
+        if (w.op[1] == CALL) {
+            *out = {F_R_CALL, r, 0, 0};
+            return true;
+        }
+        if (w.op[1] == PUSH_CONST && w.op[2] == CALL) {
+            const int32_t f = operand(w, 1, 0);
+            if (f >= 0 && static_cast<size_t>(f) < functions_.size() &&
+                functions_[f].codeOfs >= 0) {
+                *out = {F_R_CALL_SCRIPT, static_cast<int32_t>(functions_[f].codeOfs - w.start[0]),
+                        functions_[f].localSize, r, static_cast<int32_t>(w.start[2] + 1)};
+                return true;
+            }
         }
         return false;
     }
@@ -785,8 +850,12 @@ private:
             if (c < 0 && native < static_cast<int64_t>(natives_.size()) &&
                 natives_[native].callback != nullptr) {
                 int32_t drop = w.op[2] == ADD_SP ? operand(w, 2, 0) : 0;
-                *out = {drop < 0 ? F_CALL_NATIVE_SP : F_CALL_NATIVE, static_cast<int32_t>(native),
-                        drop, 0};
+                if (natives_[native].direct != nullptr)
+                    *out = {drop < 0 ? F_CALL_DIRECT_SP : F_CALL_DIRECT,
+                            static_cast<int32_t>(native), drop, 0};
+                else
+                    *out = {drop < 0 ? F_CALL_NATIVE_SP : F_CALL_NATIVE,
+                            static_cast<int32_t>(native), drop, 0};
                 return true;
             }
         }
@@ -821,8 +890,13 @@ private:
             const int32_t d = operand(w, 0, 0), nextOperand = operand(w, 1, 0);
             if (next == ADD_SP)
                 *out = {F_ADD_SP2, d, nextOperand, 0};
+            else if (int32_t native = directCall(w, 2); d > 0 && next == PUSH_REL && native >= 0)
+                *out = {natives_[native].math != nullptr ? F_SP_R_MATH : F_SP_R_DIRECT, d,
+                        nextOperand, native, operand(w, 4, 0)};
             else if (d > 0 && next == PUSH_REL)
                 *out = {F_SP_R, d, nextOperand, 0};
+            else if (d < 0 && next == POP_REL && w.op[2] == RET)
+                *out = {F_SP_P_RET, d, nextOperand, 0};
             else if (d < 0 && next == POP_REL)
                 *out = {F_SP_P, d, nextOperand, 0};
             else
@@ -830,8 +904,7 @@ private:
             return true;
         }
         if (op == POP_REL && next == RET) {
-            *out = {F_P_RET, operand(w, 0, 0), static_cast<int32_t>(w.start[0]),
-                    static_cast<int32_t>(code_.size)};
+            *out = {F_P_RET, operand(w, 0, 0), 0, 0};
             return true;
         }
         if (op == PUSH_STR_REL && next == POP_STR_REL && operand(w, 0, 1) > 0 &&
@@ -867,9 +940,6 @@ private:
             return code_.inside(t) ? FastInstr{op, 0, 0, static_cast<int32_t>(t - i)}
                                    : FastInstr{F_SLOW, 0, 0, 0};
         }
-        case CALL:
-        case RET:
-            return {op, static_cast<int32_t>(i), static_cast<int32_t>(code_.size), 0};
         default:
             return {op, a, b, 0};
         }
@@ -880,31 +950,20 @@ private:
     const std::vector<FastNative>& natives_;
 };
 
-// A loop's step followed by its jump back becomes one entry that also tests the
-// condition the jump lands on; run once every condition has its entry.
-void fuseLoopSteps(const CodeReader& code, std::vector<FastInstr>& fast) {
-    for (int64_t i = 0; i < code.size; ++i) {
-        FastInstr& in = fast[i];
-        if ((in.op != F_RCP_ADD_I && in.op != F_RCP_SUB_I) || in.a != in.c || !code.is(i + 7, JUMP))
-            continue;
-        int64_t t = code.target(i + 8);
-        if (!code.inside(t)) continue;
-        int32_t loop = -1;
-        switch (fast[t].op) {
+// The loop entry for a step `in` at index i that jumps back to the condition `cond` at
+// index t: the step, the jump and the condition in one. -1 when the condition is no
+// comparison of a local with an int constant or another local.
+int32_t loopOp(const FastInstr& in, const FastInstr& cond) {
+    switch (cond.op) {
 #define FW_VM_LOOP_CASE(name, expr, zeroCheck)                                                     \
     case F_RCJZ_##name:                                                                            \
-        loop = fast[t].a == in.a ? F_LOOP_IC_##name : F_LOOP_RC_##name;                            \
-        break;                                                                                     \
+        return cond.a == in.a ? F_LOOP_IC_##name : F_LOOP_RC_##name;                               \
     case F_RRJZ_##name:                                                                            \
-        loop = F_LOOP_RR_##name;                                                                   \
-        break;
-            FW_VM_INT_COMPARES(FW_VM_LOOP_CASE)
+        return F_LOOP_RR_##name;
+        FW_VM_INT_COMPARES(FW_VM_LOOP_CASE)
 #undef FW_VM_LOOP_CASE
-        }
-        if (loop < 0) continue;
-        // Subtracting c is adding its wrapped negation.
-        int32_t step = in.op == F_RCP_SUB_I ? wrap(0u - uw(in.b)) : in.b;
-        in = FastInstr{loop, in.a, step, static_cast<int32_t>(t - i)};
+    default:
+        return -1;
     }
 }
 
@@ -921,23 +980,69 @@ void ScriptMachine::translate() {
     }
     fastNatives_.resize(program_->predefFunctions.size());
     for (size_t k = 0; k < fastNatives_.size(); ++k) {
-        fastNatives_[k].callback = program_->predefFunctions[k].callback;
-        scriptDescribeNative(program_, static_cast<int32_t>(k), &fastNatives_[k].signature);
+        FastNative& native = fastNatives_[k];
+        native.callback = program_->predefFunctions[k].callback;
+        scriptDescribeNative(program_, static_cast<int32_t>(k), &native.signature);
+        const FunctionType* sig = program_->signature(program_->predefFunctions[k].functype);
+        const bool direct = native.callback != nullptr && native.signature.valid &&
+                            sig != nullptr && scriptAllowsDirect(*sig);
+        native.direct = direct ? program_->predefFunctions[k].direct : nullptr;
+        const bool math = native.direct != nullptr && sig->paramCount == 1 &&
+                          sig->params[0] == PT_FLOAT && sig->returnType == PT_FLOAT;
+        native.math = math ? program_->predefFunctions[k].math : nullptr;
     }
 
-    // Entries past the end catch a fall-through off the last instruction.
-    fast_.assign(code.size + 3, FastInstr{F_SLOW, 0, 0, 0});
+    // Entries past the end catch a fall-through off the last instruction. Zeroed memory
+    // costs nothing until it is touched, so a large script whose run visits little of its
+    // code is only decoded where it runs.
+    fastSize_ = code.size + 3;
+    fast_.reset(static_cast<FastInstr*>(std::calloc(fastSize_, sizeof(FastInstr))));
+#if !FW_VM_COMPUTED_GOTO
+    // The switch has no handler to run for an entry not yet decoded: decode every one.
+    if (fast_)
+        for (int64_t i = 0; i < fastSize_; ++i)
+            decode(i, nullptr);
+#endif
+}
+
+// Decodes entry `index`. A counted loop's step followed by its jump back becomes one entry
+// that also tests the condition the jump lands on; that condition's entry is decoded
+// with it, since the loop entry reads its operands. handlers: the handler of each op (in
+// the computed-goto build), else null.
+void ScriptMachine::decode(int64_t index, const int32_t* handlers) {
+    const CodeReader code{program_->code.data(), program_->code.size()};
     const Decoder decoder(code, fastFunctions_, fastNatives_);
-    for (int64_t i = 0; i < code.size; ++i)
-        fast_[i] = decoder.at(i);
-    fuseLoopSteps(code, fast_);
+    auto handlerOf = [handlers](int32_t op) { return handlers != nullptr ? handlers[op] : 1; };
+    FastInstr in = decoder.at(index);
+    if ((in.op == F_RCP_ADD_I || in.op == F_RCP_SUB_I) && in.a == in.c &&
+        code.is(index + 7, JUMP)) {
+        const int64_t t = code.target(index + 8);
+        if (code.inside(t)) {
+            FastInstr& cond = fast_[t];
+            if (cond.handler == 0) {
+                // A condition is never a loop step itself: its plain entry is its own.
+                const FastInstr plain = decoder.at(t);
+                if (loopOp(in, plain) >= 0) {
+                    cond = plain;
+                    cond.handler = handlerOf(plain.op);
+                }
+            }
+            if (const int32_t loop = cond.handler != 0 ? loopOp(in, cond) : -1; loop >= 0) {
+                // Subtracting c is adding its wrapped negation.
+                const int32_t step = in.op == F_RCP_SUB_I ? wrap(0u - uw(in.b)) : in.b;
+                in = FastInstr{loop, in.a, step, static_cast<int32_t>(t - index)};
+            }
+        }
+    }
+    in.handler = handlerOf(in.op);
+    fast_[index] = in;
 }
 
 bool ScriptMachine::slowSteps(int count) {
     for (int i = 0; i < count; ++i)
         if (!step()) return false;
     // Somewhere the translation has no entry for: the next step ends the run.
-    if (static_cast<uint32_t>(ip_) >= static_cast<uint32_t>(fast_.size() - 3)) {
+    if (static_cast<uint32_t>(ip_) >= static_cast<uint32_t>(fastSize_ - 3)) {
         while (step()) {
         }
         return false;
@@ -986,9 +1091,64 @@ bool ScriptMachine::slowSteps(int count) {
 // True when frame index i is a word of the stack's first `limit` words (limit >= 0).
 #define INSIDE(i, limit) (static_cast<uint64_t>(i) < static_cast<uint64_t>(limit))
 
+// Makes the frame of a script function: the return address at stack index `at`, the
+// caller's frame base above it, then the callee's locals, all 0.
+#define ENTER_FRAME(at, back, locals)                                                              \
+    do {                                                                                           \
+        const int64_t frameAt = (at), frameLocals = (locals);                                      \
+        stk[frameAt] = (back);                                                                     \
+        tos = static_cast<int32_t>(fp + 1);                                                        \
+        stk[frameAt + 1] = tos;                                                                    \
+        fp = frameAt + 1;                                                                          \
+        n = frameAt + 2;                                                                           \
+        zeroWords(stk + n, frameLocals);                                                           \
+        n += frameLocals;                                                                          \
+        if (frameLocals > 0) tos = 0;                                                              \
+    } while (0)
+// Calls the function value f, whose word (if it was pushed) is at stack index `at`: a
+// script function gets its frame there; a native sees the stack below it. back is the
+// return address; the CALL is `site` words into this entry, which is `length` long.
+#define CALL_VALUE(f, at, back, site, length)                                                      \
+    do {                                                                                           \
+        const int32_t callee = (f);                                                                \
+        if (callee >= 0) {                                                                         \
+            if (FW_UNLIKELY(static_cast<uint32_t>(callee) >= functionCount ||                      \
+                            functions[callee].codeOfs < 0))                                        \
+                SLOW();                                                                            \
+            const FastFunction& fn = functions[callee];                                            \
+            if (FW_UNLIKELY((at) + 2 + fn.localSize > cap)) SLOW();                                \
+            ENTER_FRAME(at, back, fn.localSize);                                                   \
+            pc = code + fn.codeOfs;                                                                \
+            DISPATCH();                                                                            \
+        }                                                                                          \
+        const uint32_t k = static_cast<uint32_t>(-1 - callee);                                     \
+        if (FW_UNLIKELY(k >= nativeCount || natives[k].callback == nullptr)) SLOW();               \
+        n = (at);                                                                                  \
+        nativeIndex = k;                                                                           \
+        nativeDrop = 0;                                                                            \
+        nativeSite = static_cast<int32_t>(pc - code) + (site);                                     \
+        pc += (length);                                                                            \
+        goto native_call;                                                                          \
+    } while (0)
+// Returns to the caller, with everything unusual (a broken frame, a return address
+// outside the code, -1 included) left to step() at the RET `words` into this entry.
+#define RETURN(words)                                                                              \
+    do {                                                                                           \
+        const int64_t base = fp + 1;                                                               \
+        if (FW_UNLIKELY(base < 2 || base > n)) SLOW_AT(words);                                     \
+        const int32_t back = stk[base - 2];                                                        \
+        if (FW_UNLIKELY(static_cast<uint32_t>(back) >= static_cast<uint32_t>(codeSize)))           \
+            SLOW_AT(words);                                                                        \
+        fp = static_cast<int64_t>(stk[base - 1]) - 1;                                              \
+        n = base - 2;                                                                              \
+        RELOAD_TOP();                                                                              \
+        pc = code + back;                                                                          \
+        DISPATCH();                                                                                \
+    } while (0)
+
 #if FW_VM_COMPUTED_GOTO
 #define CASE(name) L_##name:
-#define DISPATCH() goto* kLabels[pc->op]
+#define DISPATCH() goto*(static_cast<const char*>(&&L_F_DECODE) + pc->handler)
 #else
 #define CASE(name) case name:
 #define DISPATCH() goto dispatch
@@ -997,7 +1157,7 @@ bool ScriptMachine::slowSteps(int count) {
 void ScriptMachine::execute() {
     translate();
     const int32_t codeSize = program_->code.size();
-    if (static_cast<uint32_t>(ip_) >= static_cast<uint32_t>(codeSize)) {
+    if (!fast_ || static_cast<uint32_t>(ip_) >= static_cast<uint32_t>(codeSize)) {
         while (step()) {
         }
         return;
@@ -1005,31 +1165,38 @@ void ScriptMachine::execute() {
 
 #if FW_VM_COMPUTED_GOTO
     // clang-format off
-    static const void* const kLabels[F_COUNT] = {
-#define FW_VM_LABEL(name, operands) &&L_##name,
+    // Each handler as a distance from the decoder's, which is 0.
+#define L(name)                                                                                    \
+    static_cast<int32_t>(static_cast<const char*>(&&L_##name) -                                     \
+                         static_cast<const char*>(&&L_F_DECODE))
+    static const int32_t kHandlers[F_COUNT] = {
+#define FW_VM_LABEL(name, operands) L(name),
         FW_OPCODES(FW_VM_LABEL)
 #undef FW_VM_LABEL
-        &&L_F_SLOW, &&L_F_NOP, &&L_F_CALL_SCRIPT, &&L_F_CALL_NATIVE, &&L_F_CALL_NATIVE_SP,
-        &&L_F_ADD_SP2, &&L_F_SP_P,
-        &&L_F_R_P, &&L_F_C_P, &&L_F_P_RET, &&L_F_STR_MOVE, &&L_F_SP_R,
+        L(F_SLOW), L(F_NOP), L(F_CALL_SCRIPT), L(F_CALL_NATIVE), L(F_CALL_NATIVE_SP),
+        L(F_CALL_DIRECT), L(F_CALL_DIRECT_SP), L(F_R_CALL), L(F_R_CALL_SCRIPT), L(F_SP_P_RET),
+        L(F_SP_R_DIRECT), L(F_SP_R_MATH),
+        L(F_ADD_SP2), L(F_SP_P),
+        L(F_R_P), L(F_C_P), L(F_P_RET), L(F_STR_MOVE), L(F_SP_R),
 #define FW_VM_LABEL(name, expr, zeroCheck)                                                         \
-    &&L_F_C_##name, &&L_F_R_##name, &&L_F_RC_##name, &&L_F_RR_##name, &&L_F_RCP_##name,            \
-        &&L_F_RRP_##name, &&L_F_XP_##name, &&L_F_CP_##name, &&L_F_RP_##name,
+    L(F_C_##name), L(F_R_##name), L(F_RC_##name), L(F_RR_##name), L(F_RCP_##name),                 \
+        L(F_RRP_##name), L(F_XP_##name), L(F_CP_##name), L(F_RP_##name), L(F_RCPR_##name),
         FW_VM_BINOPS(FW_VM_LABEL)
 #undef FW_VM_LABEL
 #define FW_VM_LABEL(name, expr, zeroCheck)                                                         \
-    &&L_F_JZ_##name, &&L_F_CJZ_##name, &&L_F_RJZ_##name, &&L_F_RCJZ_##name, &&L_F_RRJZ_##name,
+    L(F_JZ_##name), L(F_CJZ_##name), L(F_RJZ_##name), L(F_RCJZ_##name), L(F_RRJZ_##name),
         FW_VM_COMPARES(FW_VM_LABEL)
 #undef FW_VM_LABEL
 #define FW_VM_LABEL(name, expr, zeroCheck)                                                         \
-    &&L_F_LOOP_RC_##name, &&L_F_LOOP_RR_##name, &&L_F_LOOP_IC_##name,
+    L(F_LOOP_RC_##name), L(F_LOOP_RR_##name), L(F_LOOP_IC_##name),
         FW_VM_INT_COMPARES(FW_VM_LABEL)
 #undef FW_VM_LABEL
     };
+#undef L
     // clang-format on
 #endif
 
-    const FastInstr* const code = fast_.data();
+    const FastInstr* const code = fast_.get();
     const FastFunction* const functions = fastFunctions_.data();
     const uint32_t functionCount = static_cast<uint32_t>(fastFunctions_.size());
     const FastNative* const natives = fastNatives_.data();
@@ -1154,44 +1321,12 @@ dispatch:
         pc += v == 0 ? pc->c : 2;
         DISPATCH();
     }
-    CASE(CALL) {
+    CASE(CALL) { // the function value replaces itself by the return address
         if (FW_UNLIKELY(n < 1)) SLOW();
-        int32_t f = tos;
-        if (f >= 0) {
-            if (FW_UNLIKELY(static_cast<uint32_t>(f) >= functionCount || functions[f].codeOfs < 0))
-                SLOW();
-            const FastFunction& fn = functions[f];
-            if (FW_UNLIKELY(n + 1 + fn.localSize > cap)) SLOW();
-            stk[n - 1] = pc->a + 1;
-            tos = static_cast<int32_t>(fp + 1);
-            stk[n] = tos;
-            fp = n;
-            ++n;
-            zeroWords(stk + n, fn.localSize);
-            n += fn.localSize;
-            if (fn.localSize > 0) tos = 0;
-            pc = code + fn.codeOfs;
-            DISPATCH();
-        }
-        uint32_t k = static_cast<uint32_t>(-1 - f);
-        if (FW_UNLIKELY(k >= nativeCount || natives[k].callback == nullptr)) SLOW();
-        --n;
-        nativeIndex = k;
-        nativeDrop = 0;
-        nativeSite = static_cast<int32_t>(pc - code);
-        pc += 1;
-        goto native_call;
+        CALL_VALUE(tos, n - 1, static_cast<int32_t>(pc - code) + 1, 0, 1);
     }
-    CASE(RET) { // a = this entry's index, b = the code size
-        int64_t base = fp + 1;
-        if (FW_UNLIKELY(base < 2 || base > n)) SLOW();
-        int32_t back = stk[base - 2];
-        if (FW_UNLIKELY(static_cast<uint32_t>(back) >= static_cast<uint32_t>(pc->b))) SLOW();
-        fp = static_cast<int64_t>(stk[base - 1]) - 1;
-        n = base - 2;
-        RELOAD_TOP();
-        pc += static_cast<int64_t>(back) - pc->a;
-        DISPATCH();
+    CASE(RET) {
+        RETURN(0);
     }
     CASE(EXIT) {
         SLOW();
@@ -1233,6 +1368,14 @@ dispatch:
 
     // --- fallback and no-op ---
 
+#if FW_VM_COMPUTED_GOTO
+    // An entry run for the first time: decoded now, then run.
+    CASE(F_DECODE) {
+        decode(pc - code, kHandlers);
+        DISPATCH();
+    }
+#endif
+
     CASE(F_SLOW) {
         SLOW();
     }
@@ -1244,16 +1387,8 @@ dispatch:
     // --- superinstructions ---
 
     CASE(F_CALL_SCRIPT) { // PUSH_CONST f, CALL: a = the code, b = locals, c = return address
-        int64_t locals = pc->b;
-        if (FW_UNLIKELY(n + 2 + locals > cap)) SLOW();
-        stk[n] = pc->c;
-        tos = static_cast<int32_t>(fp + 1);
-        stk[n + 1] = tos;
-        fp = n + 1;
-        n += 2;
-        zeroWords(stk + n, locals);
-        n += locals;
-        if (locals > 0) tos = 0;
+        if (FW_UNLIKELY(n + 2 + pc->b > cap)) SLOW();
+        ENTER_FRAME(n, pc->c, pc->b);
         pc += pc->a;
         DISPATCH();
     }
@@ -1273,6 +1408,79 @@ dispatch:
         pc += 5;
         goto native_call;
     }
+    // A native with a direct entry: called with the arguments in place and its result
+    // stored into the slot, with nothing of the machine's state to save or reload. A
+    // stack too short for the arguments and the result goes the checked way.
+#define CALL_DIRECT(k, drop, site, length)                                                         \
+    do {                                                                                           \
+        const FastNative& native = natives[k];                                                     \
+        if (FW_UNLIKELY(n < native.signature.resultOffset)) {                                      \
+            nativeIndex = static_cast<uint32_t>(k);                                                \
+            nativeDrop = (drop);                                                                   \
+            nativeSite = static_cast<int32_t>(pc - code) + (site);                                 \
+            pc += (length);                                                                        \
+            goto native_call_checked;                                                              \
+        }                                                                                          \
+        const int32_t result = native.direct(stk + n - 1);                                         \
+        if (native.signature.returnSize > 0) stk[n - native.signature.resultOffset] = result;      \
+        n = std::max<int64_t>(n + (drop), 0);                                                      \
+        RELOAD_TOP();                                                                              \
+        pc += (length);                                                                            \
+        DISPATCH();                                                                                \
+    } while (0)
+    CASE(F_CALL_DIRECT) { // PUSH_CONST f, CALL
+        if (FW_UNLIKELY(n >= cap)) SLOW();
+        CALL_DIRECT(pc->a, 0, 2, 3);
+    }
+    CASE(F_CALL_DIRECT_SP) { // PUSH_CONST f, CALL, ADD_SP d
+        if (FW_UNLIKELY(n >= cap)) SLOW();
+        CALL_DIRECT(pc->a, pc->b, 2, 5);
+    }
+    CASE(F_R_CALL) { // PUSH_REL a, CALL: through a function value in a local
+        int64_t at = fp + pc->a;
+        if (FW_UNLIKELY(!INSIDE(at, n) || n >= cap)) SLOW();
+        CALL_VALUE(stk[at], n, static_cast<int32_t>(pc - code) + 3, 2, 3);
+    }
+    CASE(F_R_CALL_SCRIPT) { // PUSH_REL c, PUSH_CONST f, CALL: a = the code, b = its locals,
+                            // d = the return address
+        int64_t at = fp + pc->c;
+        if (FW_UNLIKELY(!INSIDE(at, n) || n + 3 + pc->b > cap)) SLOW();
+        stk[n] = stk[at];
+        ENTER_FRAME(n + 1, pc->d, pc->b);
+        pc += pc->a;
+        DISPATCH();
+    }
+    CASE(F_SP_P_RET) { // ADD_SP a (a < 0), POP_REL b, RET
+        n = std::max<int64_t>(n + pc->a, 0);
+        int64_t at = fp + pc->b;
+        if (FW_UNLIKELY(n < 1 || !INSIDE(at, n - 1))) SLOW_AT(2);
+        stk[at] = stk[n - 1];
+        --n;
+        RETURN(4);
+    }
+    CASE(F_SP_R_DIRECT) { // ADD_SP a, PUSH_REL b, PUSH_CONST f, CALL, ADD_SP d: "cos(x)"
+        int64_t slot = pc->a, at = fp + pc->b;
+        if (FW_UNLIKELY(n + slot + 2 > cap || !INSIDE(at, n + slot))) SLOW();
+        zeroWords(stk + n, slot);
+        stk[n + slot] = stk[at]; // the local may be one of the new zeros
+        n += slot + 1;
+        CALL_DIRECT(pc->c, pc->d, 6, 9);
+    }
+    CASE(F_SP_R_MATH) { // the same, with the double function called right here
+        int64_t slot = pc->a, at = fp + pc->b;
+        if (FW_UNLIKELY(n + slot + 2 > cap || !INSIDE(at, n + slot))) SLOW();
+        zeroWords(stk + n, slot);
+        const int32_t x = stk[at]; // the local may be one of the new zeros
+        stk[n + slot] = x;
+        // The result slot is the word below the argument: a float(float) native's.
+        const double result = natives[pc->c].math(static_cast<double>(asFloat(x)));
+        stk[n + slot - 1] = asWord(static_cast<float>(result));
+        n = std::max<int64_t>(n + slot + 1 + pc->d, 0);
+        RELOAD_TOP();
+        pc += 9;
+        DISPATCH();
+    }
+#undef CALL_DIRECT
     CASE(F_ADD_SP2) {
         int64_t d = pc->a;
         if (d > 0) {
@@ -1324,20 +1532,12 @@ dispatch:
         pc += 4;
         DISPATCH();
     }
-    CASE(F_P_RET) { // b = this entry's index, c = the code size
+    CASE(F_P_RET) {
         int64_t at = fp + pc->a;
         if (FW_UNLIKELY(n < 1 || !INSIDE(at, n - 1))) SLOW();
         stk[at] = tos;
         --n;
-        int64_t base = fp + 1;
-        if (FW_UNLIKELY(base < 2 || base > n)) SLOW_AT(2);
-        int32_t back = stk[base - 2];
-        if (FW_UNLIKELY(static_cast<uint32_t>(back) >= static_cast<uint32_t>(pc->c))) SLOW_AT(2);
-        fp = static_cast<int64_t>(stk[base - 1]) - 1;
-        n = base - 2;
-        RELOAD_TOP();
-        pc += static_cast<int64_t>(back) - pc->b;
-        DISPATCH();
+        RETURN(2);
     }
     CASE(F_STR_MOVE) { // PUSH_STR_REL r c, POP_STR_REL t c
         int64_t from = fp + pc->a, to = fp + pc->b, count = pc->c;
@@ -1438,6 +1638,12 @@ dispatch:
         RELOAD_TOP();                                                                              \
         pc += 5;                                                                                   \
         DISPATCH();                                                                                \
+    }                                                                                              \
+    CASE(F_RCPR_##name) { /* "return a + 3;": the store, then the return at 7 */                   \
+        int64_t at = fp + pc->a, to = fp + pc->c;                                                  \
+        if (FW_UNLIKELY(!INSIDE(at, n) || !INSIDE(to, n) || n + 2 > cap)) SLOW();                  \
+        stk[to] = eval_##name(stk[at], pc->b);                                                     \
+        RETURN(7);                                                                                 \
     }
     FW_VM_BINOPS(FW_VM_FAST_FUSED)
 #undef FW_VM_FAST_FUSED
@@ -1530,9 +1736,21 @@ dispatch:
     }
 #endif
 
-    // pc already stands after the call. The stack size is the one thing a native sees of
-    // the state; everything is read back afterwards in case the native touched it.
-native_call: {
+    // pc already stands after the call. A native with a direct entry is called as the
+    // superinstructions call it; any other, or one whose arguments are not all there, goes
+    // through its checked entry: the stack size is the one thing it sees of the state, and
+    // everything is read back afterwards in case it touched it.
+native_call:
+    if (natives[nativeIndex].direct != nullptr &&
+        n >= natives[nativeIndex].signature.resultOffset) {
+        const FastNative& native = natives[nativeIndex];
+        const int32_t result = native.direct(stk + n - 1);
+        if (native.signature.returnSize > 0) stk[n - native.signature.resultOffset] = result;
+        n = std::max<int64_t>(n + nativeDrop, 0);
+        RELOAD_TOP();
+        DISPATCH();
+    }
+native_call_checked: {
     // clang-format on
     const FastNative& native = natives[nativeIndex];
     stack_.size = static_cast<int32_t>(n);
@@ -1550,3 +1768,7 @@ native_call: {
     DISPATCH();
 }
 }
+
+#undef CALL_VALUE
+#undef ENTER_FRAME
+#undef RETURN

@@ -21,6 +21,8 @@
 #include "script/interface.h"
 
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <vector>
 
 class CodeProgram;
@@ -115,7 +117,11 @@ private:
     void writeGlobal(int32_t g, int64_t word, int32_t value);
 
     // Fast path.
+    struct FreeDeleter {
+        void operator()(void* p) const { std::free(p); }
+    };
     void translate();
+    void decode(int64_t index, const int32_t* handlers);
     void execute();
     bool slowSteps(int count);
 
@@ -130,7 +136,9 @@ private:
     int32_t stopIp_ = -1; // where the instruction being stepped started
     int32_t stopBp_ = 0;  // and the frame it ran in
 
-    std::vector<scriptvm::FastInstr> fast_;
+    // One entry per code index (and a few past the end), decoded when first run.
+    std::unique_ptr<scriptvm::FastInstr[], FreeDeleter> fast_;
+    int64_t fastSize_ = 0;
     std::vector<scriptvm::FastFunction> fastFunctions_;
     std::vector<scriptvm::FastNative> fastNatives_;
 };

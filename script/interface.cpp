@@ -42,14 +42,36 @@ FunctionType scriptMakeSignature(TypeId returnType, int32_t paramCount, const Ty
     return sig;
 }
 
+bool scriptAllowsDirect(const FunctionType& sig) {
+    // Built-in one-word types and function values: sizes no structure can change.
+    const auto word = [](TypeId type) {
+        return type < PT_INVALID || (type >= PT_BOOL && type <= PT_STRING);
+    };
+    if (sig.paramCount < 0 || sig.paramCount > FunctionType::kMaxParams) return false;
+    if (sig.returnType != PT_VOID && !word(sig.returnType)) return false;
+    for (int32_t i = 0; i < sig.paramCount; ++i)
+        if (!word(sig.params[i])) return false;
+    return true;
+}
+
 int32_t scriptRegisterFunction(CodeProgram* program, const char* name, NativeCallback callback,
-                               TypeId returnType, int32_t paramCount, const TypeId* paramTypes) {
+                               TypeId returnType, int32_t paramCount, const TypeId* paramTypes,
+                               DirectNative direct) {
     assert(program != nullptr && name != nullptr && callback != nullptr);
     assert(paramCount >= 0 && paramCount <= FunctionType::kMaxParams);
     assert(paramCount == 0 || paramTypes != nullptr);
-    int32_t functype =
-        program->addSignature(scriptMakeSignature(returnType, paramCount, paramTypes));
-    return -1 - program->addPredefFunction(name, functype, callback);
+    const FunctionType sig = scriptMakeSignature(returnType, paramCount, paramTypes);
+    const int32_t functype = program->addSignature(sig);
+    if (direct && !scriptAllowsDirect(sig)) direct = nullptr;
+    return -1 - program->addPredefFunction(name, functype, callback, direct);
+}
+
+int32_t scriptRegisterMath(CodeProgram* program, const char* name, NativeCallback callback,
+                           DirectNative direct, MathNative math) {
+    const TypeId param = PT_FLOAT;
+    const int32_t id = scriptRegisterFunction(program, name, callback, PT_FLOAT, 1, &param, direct);
+    program->predefFunctions[-1 - id].math = direct != nullptr ? math : nullptr;
+    return id;
 }
 
 int scriptFrameCallSites(const ValueStack& stack, int64_t bp, int32_t* sites, int limit) {

@@ -14,6 +14,18 @@
 //
 // While a native runs, its arguments lie on the value stack with the first one on
 // top and the caller's result slot below them. A native must not push or pop.
+//
+// A native whose parameters and result are plain one-word values (bool, int, float,
+// entity, thread, string, function values; the result may also be void) can be given a
+// direct entry as well. The fast path of the machine then calls that instead, with no
+// checks per call: the signature was checked once, when the native was registered, and
+// the machine makes sure the stack holds the arguments and the result slot. The direct
+// entry reads argument i at top[-i] (the first argument is on top) and returns the
+// result word; it must do exactly what the callback does when every access succeeds,
+// because step() always calls the callback.
+//
+//   static int32_t directAdd(const int32_t* top) { return directInt(top, 0) + directInt(top, 1); }
+//   scriptRegisterFunction(program, "add", nativeAdd, PT_INT, 2, params, directAdd);
 #pragma once
 
 #include "script/CodeProgram.h"
@@ -59,9 +71,36 @@ int scriptFrameCallSites(const ValueStack& stack, int64_t bp, int32_t* sites, in
 
 // Registers a native in the program before compiling: builds its signature, finds or
 // adds it in the signature table and adds the predefined function. Returns the
-// function identifier scripts call it by (-1 - its predefined-function index).
+// function identifier scripts call it by (-1 - its predefined-function index). A direct
+// entry is kept only when the signature allows one (scriptAllowsDirect).
 int32_t scriptRegisterFunction(CodeProgram* program, const char* name, NativeCallback callback,
-                               TypeId returnType, int32_t paramCount, const TypeId* paramTypes);
+                               TypeId returnType, int32_t paramCount, const TypeId* paramTypes,
+                               DirectNative direct = nullptr);
+
+// Registers a float(float) native that computes float(math(double(x))), such as cos.
+// callback and direct must compute exactly that; the machine's fast path may also call
+// math itself, with no entry in between.
+int32_t scriptRegisterMath(CodeProgram* program, const char* name, NativeCallback callback,
+                           DirectNative direct, MathNative math);
+
+// Whether a native of this signature may have a direct entry: every parameter, and the
+// result unless it is void, one plain word.
+bool scriptAllowsDirect(const FunctionType& sig);
+
+// The arguments of a direct entry.
+inline int32_t directInt(const int32_t* top, int i) {
+    return top[-i];
+}
+inline float directFloat(const int32_t* top, int i) {
+    float value;
+    std::memcpy(&value, top - i, sizeof value);
+    return value;
+}
+inline int32_t directWord(float value) {
+    int32_t word;
+    std::memcpy(&word, &value, sizeof word);
+    return word;
+}
 
 class ScriptInterface {
 public:

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <climits>
 #include <cmath>
 #include <vector>
@@ -211,6 +213,28 @@ TEST_F(MeshTest, ClearEmptiesEverything) {
     EXPECT_EQ(gMesh.vertices[1].position.x, 0);
     EXPECT_EQ(gMesh.triangles[0].corner[1], 0);
     EXPECT_EQ(gMesh.textureName[0], 0);
+}
+
+// Clearing touches only what runs used, yet every slot must read zero afterwards: also
+// slots that a negative allocation left above the count, and a whole full store.
+TEST_F(MeshTest, ClearZeroesEverySlotEverUsed) {
+    meshAllocVertices(MESH_MAX_VERTICES);
+    for (int32_t i = 0; i < MESH_MAX_VERTICES; i += 997)
+        meshSetVertex(i, 1, 2, 3, 4, 5);
+    meshSetVertex(MESH_MAX_VERTICES - 1, 1, 2, 3, 4, 5);
+    for (int32_t t = 0; t < MESH_MAX_TRIANGLES; ++t)
+        meshAddTriangle(t, 1, 2);
+    meshAllocVertices(-MESH_MAX_VERTICES + 10); // the count drops to 10; the slots keep data
+    meshClear();
+    meshClear(); // a second clear after nothing was used
+    const auto zero = [](const void* p, size_t n) {
+        const unsigned char* bytes = static_cast<const unsigned char*>(p);
+        return std::all_of(bytes, bytes + n, [](unsigned char b) { return b == 0; });
+    };
+    EXPECT_TRUE(zero(gMesh.vertices, sizeof gMesh.vertices));
+    EXPECT_TRUE(zero(gMesh.triangles, sizeof gMesh.triangles));
+    EXPECT_EQ(gMesh.vertexCount, 0);
+    EXPECT_EQ(gMesh.triangleCount, 0);
 }
 
 TEST_F(MeshTest, TextureNameKeepsAtMost255Characters) {

@@ -2,16 +2,22 @@
 #include "Capture.h"
 
 #include "engine/Cvar.h"
+#include "modeller/RandomGenerator.h"
 #include "modeller/ScriptBindings.h"
 #include "modeller/ScriptRunner.h"
 #include "modeller/ScriptText.h"
+#include "modeller/TransformStack.h"
 #include "modeller/mesh.h"
 #include "script/CodeProgram.h"
+#include "script/GlobalStack.h"
+#include "script/ScriptMachine.h"
 #include "script/interface.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -58,6 +64,45 @@ TEST_F(RunnerTest, MissingMainIsReported) {
 TEST_F(RunnerTest, TheInitialTextCompilesToNothing) {
     scriptWndSetText(kScriptInitialText);
     EXPECT_EQ(runScript(), RUN_NO_MAIN);
+}
+
+// The natives' direct entries (taken by run()) and their checked entries (always taken
+// by step()) must build the very same mesh: the demo tree uses every native.
+TEST_F(RunnerTest, DirectAndCheckedNativesBuildTheSameTree) {
+    std::ifstream in(FW_SOURCE_DIR "/data/tree.script", std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    const std::string script = text.str();
+    auto build = [&](bool stepped) {
+        rngSeed(static_cast<int32_t>(0xDEADBEEFu));
+        meshClear();
+        t3dReset();
+        CodeProgram program;
+        EXPECT_TRUE(
+            compileScript(script.c_str(), static_cast<int32_t>(script.size() + 1), &program));
+        GlobalStack globals;
+        EXPECT_TRUE(globals.reset(&program));
+        ScriptMachine machine(&program, &globals);
+        if (stepped) {
+            int32_t main = 0;
+            EXPECT_TRUE(program.findFunction("main", &main));
+            EXPECT_TRUE(machine.startCall(main, 0, nullptr));
+            while (machine.step()) {
+            }
+        } else {
+            EXPECT_TRUE(machine.runFunction("main"));
+        }
+        EXPECT_EQ(machine.stopReason(), STOP_RETURNED);
+        return std::vector<MeshVertex>(gMesh.vertices, gMesh.vertices + gMesh.vertexCount);
+    };
+    const std::vector<MeshVertex> fast = build(false);
+    const int32_t triangles = gMesh.triangleCount;
+    const std::vector<MeshVertex> stepped = build(true);
+    ASSERT_GT(fast.size(), 10000u);
+    ASSERT_EQ(fast.size(), stepped.size());
+    EXPECT_EQ(std::memcmp(fast.data(), stepped.data(), fast.size() * sizeof(MeshVertex)), 0);
+    EXPECT_EQ(gMesh.triangleCount, triangles);
+    console.take();
 }
 
 TEST_F(RunnerTest, EveryRunStartsFromTheSameSeedAndAnEmptyStack) {

@@ -83,6 +83,19 @@ TEST_P(FusedBinopTest, EveryShapeAgreesWithThePlainInstruction) {
         if ((X == DIV_I || X == MOD_I) && c.b == 0) continue; // ends mid-shape; compared above
         EXPECT_EQ(result, s >= valueShapes ? std::vector<int32_t>{expected.back() != 0} : expected);
     }
+
+    // R C X P RET: "return a op b;" in a function that main calls, its result on top.
+    CodeProgram program;
+    int32_t main = addFunction(program, "main", PT_VOID, {}, 3);
+    append(program, prologue);
+    append(program, {ADD_SP, 1, PUSH_CONST, c.a, PUSH_CONST, 1, CALL, ADD_SP, -1, EXIT});
+    addFunction(program, "g", PT_INT, {PT_INT}, 0);
+    append(program, {PUSH_REL, -2, PUSH_CONST, c.b, X, POP_REL, -3, RET});
+    Outcome fast = runFast(program, main);
+    ASSERT_EQ(fast, runStepped(program, main));
+    if ((X == DIV_I || X == MOD_I) && c.b == 0) return;
+    ASSERT_GE(fast.stack.size(), 5u);
+    EXPECT_EQ(std::vector<int32_t>(fast.stack.begin() + 5, fast.stack.end()), expected);
 }
 
 std::vector<BinopCase> binopCases() {
@@ -118,6 +131,39 @@ void nativeReadsInt(ScriptInterface* s) { // int (int)
     int32_t a;
     s->getArgInt(0, &a);
     s->setReturnInt(a * 2);
+}
+
+// A math native: float(float) computed as a double function rounded once, which the
+// fast path may call itself.
+double twiceAndAQuarter(double x) {
+    return x * 2.0 + 0.25;
+}
+void nativeTwiceChecked(ScriptInterface* s) {
+    float x = 0;
+    s->getArgFloat(0, &x);
+    s->setReturnFloat(static_cast<float>(twiceAndAQuarter(x)));
+}
+int32_t directTwice(const int32_t* top) {
+    return directWord(static_cast<float>(twiceAndAQuarter(directFloat(top, 0))));
+}
+
+// "f(x)" with x the word just above the locals: the result slot that the call makes
+// first is that very word, so the argument must be read after it is zeroed. Through a
+// checked native, a direct one and a math one.
+TEST(StackEdgeTest, AOneArgumentCallReadsItsArgumentAfterMakingTheResultSlot) {
+    for (int32_t native : {-1, -2}) {
+        SCOPED_TRACE("native " + std::to_string(native));
+        CodeProgram program;
+        const TypeId floatParam[] = {PT_FLOAT};
+        scriptRegisterFunction(&program, "plain", nativeTwiceChecked, PT_FLOAT, 1, floatParam);
+        scriptRegisterMath(&program, "twice", nativeTwiceChecked, directTwice, twiceAndAQuarter);
+        int32_t main = addFunction(program, "main", PT_VOID, {}, 3);
+        append(program, {PUSH_CONST, fb(1.0f), POP_REL, 3, ADD_SP, 1, PUSH_REL, 4, PUSH_CONST,
+                         native, CALL, ADD_SP, -1, EXIT});
+        const Outcome fast = runFast(program, main);
+        EXPECT_EQ(fast, runStepped(program, main));
+        EXPECT_EQ(fast.stack.back(), fb(0.25f)); // f(0), not f(1)
+    }
 }
 
 TEST(StackEdgeTest, EveryShapeAgreesOnAnEmptyStackAndAtTheCap) {
@@ -257,7 +303,7 @@ void nativeMix(ScriptInterface* s) { // int (int, float)
     bool okA = s->getArgInt(0, &a);
     bool okF = s->getArgFloat(1, &f);
     gLog->insert(gLog->end(), {1, okA, a, okF, std::bit_cast<int32_t>(f)});
-    s->setReturnInt(a + 1);
+    s->setReturnInt(static_cast<int32_t>(static_cast<uint32_t>(a) + 1u)); // wraps, as scripts do
 }
 
 void nativeWrongReturn(ScriptInterface* s) { // float (), written as an int
@@ -269,6 +315,41 @@ void nativeVoid(ScriptInterface* s) { // void (int)
     int32_t a = 0;
     bool ok = s->getArgInt(0, &a);
     gLog->insert(gLog->end(), {3, ok, a});
+}
+
+// Natives with a direct entry: run() calls that whenever the stack holds the arguments
+// and the result slot, step() always calls the checked callback. Both log the same.
+void nativeScaleChecked(ScriptInterface* s) { // int (int, float)
+    int32_t a = 0;
+    float f = 0;
+    bool okA = s->getArgInt(0, &a);
+    bool okF = s->getArgFloat(1, &f);
+    gLog->insert(gLog->end(), {4, okA, a, okF, std::bit_cast<int32_t>(f)});
+    s->setReturnInt(static_cast<int32_t>(static_cast<uint32_t>(a) * 3u - 1u));
+}
+int32_t directScale(const int32_t* top) {
+    const int32_t a = directInt(top, 0);
+    gLog->insert(gLog->end(), {4, 1, a, 1, directWord(directFloat(top, 1))});
+    return static_cast<int32_t>(static_cast<uint32_t>(a) * 3u - 1u);
+}
+
+void nativeSinkChecked(ScriptInterface* s) { // void (float)
+    float f = 0;
+    bool ok = s->getArgFloat(0, &f);
+    gLog->insert(gLog->end(), {5, ok, std::bit_cast<int32_t>(f)});
+}
+int32_t directSink(const int32_t* top) {
+    gLog->insert(gLog->end(), {5, 1, top[0]});
+    return 0;
+}
+
+void nativeHalfChecked(ScriptInterface* s) { // float ()
+    gLog->push_back(6);
+    s->setReturnFloat(0.5f);
+}
+int32_t directHalf(const int32_t*) {
+    gLog->push_back(6);
+    return directWord(0.5f);
 }
 
 struct RandomProgram {
@@ -292,6 +373,11 @@ public:
         scriptRegisterFunction(&p, "v", nativeVoid, PT_VOID, 1, mix);
         p.addPredefFunction("null", p.addSignature(scriptMakeSignature(PT_VOID, 0, nullptr)),
                             nullptr);
+        const TypeId floatParam[] = {PT_FLOAT};
+        scriptRegisterFunction(&p, "scale", nativeScaleChecked, PT_INT, 2, mix, directScale);
+        scriptRegisterFunction(&p, "sink", nativeSinkChecked, PT_VOID, 1, floatParam, directSink);
+        scriptRegisterFunction(&p, "half", nativeHalfChecked, PT_FLOAT, 0, nullptr, directHalf);
+        scriptRegisterMath(&p, "twice", nativeTwiceChecked, directTwice, twiceAndAQuarter);
         functions_ = 1 + pick(3);
         for (int32_t f = 0; f < functions_; ++f) {
             int32_t fn = addFunction(p, f == 0 ? "main" : "f", PT_INT, {PT_INT, PT_INT}, pick(4));
@@ -317,7 +403,9 @@ private:
         return ops[pick(24)];
     }
     int32_t compare() { return OP_G_I + pick(10); }
-    int32_t functionId() { return pick(6) == 0 ? -1 - pick(5) : pick(functions_ + 1); }
+    // Natives -1 .. -8 (the last four with direct entries) and one past them; script
+    // functions and one past them.
+    int32_t functionId() { return pick(3) == 0 ? -1 - pick(9) : pick(functions_ + 1); }
 
     void body(CodeProgram& p) {
         int32_t start = p.code.size();
@@ -329,7 +417,7 @@ private:
 
     void chunk(CodeProgram& p, int32_t start) {
         int32_t here = p.code.size();
-        switch (pick(16)) {
+        switch (pick(19)) {
         case 0: { // any instruction, bad ones included
             int32_t op = pick(OPCODE_COUNT + 2);
             p.code.append(op);
@@ -391,6 +479,16 @@ private:
             break;
         case 14:
             append(p, {POP_REL, rel(), RET});
+            break;
+        case 15: // "return f(x);" through a function value in a local
+            append(p, {ADD_SP, 1, PUSH_REL, rel(), PUSH_REL, rel(), CALL, ADD_SP, -1, POP_REL,
+                       rel(), RET});
+            break;
+        case 16: // "return a op 3;"
+            append(p, {PUSH_REL, rel(), PUSH_CONST, constant(), binop(), POP_REL, rel(), RET});
+            break;
+        case 17: // "f(x)" of one local, a native's result slot first
+            append(p, {ADD_SP, 1, PUSH_REL, rel(), PUSH_CONST, functionId(), CALL, ADD_SP, -1});
             break;
         default:
             append(p, {PUSH_CONST, constant()});

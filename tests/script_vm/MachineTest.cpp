@@ -147,6 +147,15 @@ INSTANTIATE_TEST_SUITE_P(
                 PUSH_CONST, fb(0.0f),   DIV_F,      PUSH_CONST, fb(0.1f),  PUSH_CONST, fb(0.2f),
                 ADD_F,      PUSH_CONST, fb(1.0f),   PUSH_CONST, fb(0.25f), SUB_F},
                {fb(3.0f), fb(__builtin_inff()), fb(0.1f + 0.2f), fb(0.75f)}},
+        // A NaN result carries the first NaN operand's payload, made quiet: a (below the
+        // top) before b, whatever the operation.
+        OpCase{"FloatNaNKeepsTheFirstNaNOperand",
+               {PUSH_CONST, 0x7fc00001, PUSH_CONST, static_cast<int32_t>(0xffc00002u),
+                ADD_F,      PUSH_CONST, fb(1.0f),   PUSH_CONST,
+                0x7f800003, MUL_F,      PUSH_CONST, static_cast<int32_t>(0xff800005u),
+                PUSH_CONST, 0x7fc00004, SUB_F,      PUSH_CONST,
+                fb(2.0f),   PUSH_CONST, 0x7fc00006, DIV_F},
+               {0x7fc00001, 0x7fc00003, static_cast<int32_t>(0xffc00005u), 0x7fc00006}},
         OpCase{"NegFFlipsTheSign",
                {PUSH_CONST, fb(2.0f), NEG_F, PUSH_CONST, fb(0.0f), NEG_F},
                {fb(-2.0f), fb(-0.0f)}},

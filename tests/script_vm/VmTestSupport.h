@@ -39,12 +39,15 @@ struct Outcome {
     int32_t bp = 0;
     std::vector<int32_t> stack;
     std::vector<int32_t> globals;
+    ScriptStop stop = STOP_NONE; // how the run ended, and where
+    int32_t stopIp = -1;
 
     bool operator==(const Outcome&) const = default;
 };
 
 inline std::ostream& operator<<(std::ostream& os, const Outcome& o) {
-    os << "{started " << o.started << ", ip " << o.ip << ", bp " << o.bp << ", stack [";
+    os << "{started " << o.started << ", ip " << o.ip << ", bp " << o.bp << ", stop " << o.stop
+       << " at " << o.stopIp << ", stack [";
     for (size_t i = 0; i < o.stack.size(); ++i)
         os << (i ? " " : "") << o.stack[i];
     os << "], globals [";
@@ -59,6 +62,8 @@ inline Outcome capture(const ScriptMachine& m, const GlobalStack& g, bool starte
     o.ip = m.ip();
     o.bp = m.bp();
     o.stack = m.stackContents();
+    o.stop = m.stopReason();
+    o.stopIp = m.stopIp();
     for (int32_t i = 0; i < g.count(); ++i)
         o.globals.push_back(g.get(i));
     return o;

@@ -1,0 +1,15 @@
+-- The collatz benchmark for LuaJIT, which has no // operator: n is even, so n / 2 is exact.
+local total = 0
+for start = 1, 99999 do
+    local n = start
+    while n ~= 1 do
+        if n % 2 == 0 then
+            n = n / 2
+        else
+            n = 3 * n + 1
+        end
+        total = total + 1
+    end
+end
+result = total
+print(result)
