@@ -5,6 +5,7 @@
 #include <vector>
 
 MeshSourceId gMeshCurrentSource = MESH_NO_SOURCE;
+uint32_t gMeshSourceGeneration = 0;
 
 namespace {
 
@@ -37,7 +38,6 @@ struct ChainHash {
 struct Sources {
     std::vector<MeshSourceChain> chains{MeshSourceChain{}}; // number 0 stands for none
     std::unordered_map<ChainKey, MeshSourceId, ChainHash> numbers;
-    uint32_t generation = 0;
 };
 
 Sources& sources() {
@@ -51,12 +51,8 @@ void meshSourceClear() {
     Sources& s = sources();
     s.chains.resize(1);
     s.numbers.clear();
-    ++s.generation;
+    ++gMeshSourceGeneration;
     gMeshCurrentSource = MESH_NO_SOURCE;
-}
-
-uint32_t meshSourceGeneration() {
-    return sources().generation;
 }
 
 MeshSourceId meshSourceIntern(const MeshSourceChain& chain) {
@@ -77,6 +73,14 @@ const MeshSourceChain* meshSourceChain(MeshSourceId id) {
 
 int32_t meshSourceCount() {
     return static_cast<int32_t>(sources().chains.size() - 1);
+}
+
+size_t meshSourceBytes() {
+    const Sources& s = sources();
+    // A node of the index holds its entry, the link to the next and the cached hash.
+    const size_t node = sizeof(std::pair<const ChainKey, MeshSourceId>) + 2 * sizeof(void*);
+    return s.chains.capacity() * sizeof(MeshSourceChain) + s.numbers.size() * node +
+           s.numbers.bucket_count() * sizeof(void*);
 }
 
 bool meshSourceHasLine(MeshSourceId id, int32_t line) {

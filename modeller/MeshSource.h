@@ -4,6 +4,7 @@
 // triangle and per vertex (MESH_NO_SOURCE for anything no script made).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 typedef uint32_t MeshSourceId;
@@ -22,13 +23,15 @@ struct MeshSourceChain {
 // it.
 void meshSourceClear();
 // Counts meshSourceClear calls, so that a cache of numbers can tell when to let go.
-uint32_t meshSourceGeneration();
+extern uint32_t gMeshSourceGeneration;
 // The number of this chain, the same for equal chains; calls beyond callCount are ignored.
 MeshSourceId meshSourceIntern(const MeshSourceChain& chain);
 // The chain under a number; null for MESH_NO_SOURCE and numbers never handed out.
 const MeshSourceChain* meshSourceChain(MeshSourceId id);
 // How many distinct chains there are.
 int32_t meshSourceCount();
+// About how many bytes the chains take, with their index.
+size_t meshSourceBytes();
 // Whether the chain's own line or one of its call lines is `line`; false for no chain.
 bool meshSourceHasLine(MeshSourceId id, int32_t line);
 

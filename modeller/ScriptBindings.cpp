@@ -103,66 +103,100 @@ private:
     }
 };
 
-// The chain of script lines of the native's call, as a number of the mesh's chain table.
-// Natives that build the mesh are called from few places, and mostly from the same one
-// many times in a row, so the last chain of call sites is remembered with its number.
-MeshSourceId callerSource(const ScriptInterface* s) {
-    // The native's own call, the calls kept above it, and one more to tell a cut chain.
-    constexpr int kSites = 1 + MESH_SOURCE_MAX_CALLS + 1;
-    struct Last {
-        const CodeProgram* program = nullptr;
-        uint32_t generation = 0;
-        int count = 0;
-        int32_t sites[kSites] = {};
-        MeshSourceId id = MESH_NO_SOURCE;
-    };
-    static Last last;
+// The native's own call, the calls kept above it, and one more to tell a cut chain.
+constexpr int kChainSites = 1 + MESH_SOURCE_MAX_CALLS + 1;
 
-    int32_t sites[kSites];
-    const int count = s->callChain(sites, kSites);
+// Natives that build the mesh are called from few places, and mostly from the same one
+// many times in a row, so the last chain is remembered with its number, and with what its
+// walk read: the frames' bases and their two words each (return address, caller's base).
+// The walk depends on nothing else, so the same call from the same frame whose frames hold
+// the same words has the same chain, and a check of those words is all it costs.
+struct LastChain {
+    const CodeProgram* program = nullptr;
+    uint32_t generation = 0;
+    int32_t site = -1;
+    int64_t frameBase = 0;
+    int frames = 0;
+    int64_t bases[kChainSites] = {};
+    int32_t words[kChainSites][2] = {};
+    MeshSourceId id = MESH_NO_SOURCE;
+};
+LastChain gLastChain;
+
+// A chain other than the last: its lines, numbered in the mesh's chain table.
+[[gnu::noinline]] MeshSourceId numberChain(const ScriptInterface* s) {
+    int32_t sites[kChainSites];
+    const int count = s->callChain(sites, kChainSites);
     const CodeProgram* program = s->program();
     if (count == 0 || program == nullptr) return MESH_NO_SOURCE;
-    if (program == last.program && meshSourceGeneration() == last.generation &&
-        count == last.count && std::equal(sites, sites + count, last.sites))
-        return last.id;
-
     MeshSourceChain chain;
     chain.line = program->code.lineOf(sites[0]);
     chain.callCount = std::min(count - 1, MESH_SOURCE_MAX_CALLS);
     for (int i = 0; i < chain.callCount; ++i)
         chain.calls[i] = program->code.lineOf(sites[1 + i]);
-    chain.moreCalls = count == kSites;
+    chain.moreCalls = count == kChainSites;
+
+    LastChain& last = gLastChain;
     last.program = program;
-    last.generation = meshSourceGeneration();
-    last.count = count;
-    std::copy(sites, sites + count, last.sites);
+    last.generation = gMeshSourceGeneration;
+    last.site = s->callSite();
+    last.frameBase = s->frameBase();
+    last.frames = 0;
+    // The frames the walk read: all below the frame base, which lies within the stack.
+    const ValueStack& stack = *s->stack();
+    for (int64_t bp = last.frameBase; last.frames < count && bp >= 2 && bp <= stack.size;) {
+        last.bases[last.frames] = bp;
+        last.words[last.frames][0] = stack.words[bp - 2];
+        last.words[last.frames][1] = stack.words[bp - 1];
+        ++last.frames;
+        const int64_t below = stack.words[bp - 1];
+        if (stack.words[bp - 2] <= 0 || below >= bp) break;
+        bp = below;
+    }
     last.id = meshSourceIntern(chain);
     return last.id;
 }
 
-// What the mesh builds while one lives is recorded as made by the native's call.
+// The number of the chain of script lines of the native's call.
+[[gnu::always_inline]] inline MeshSourceId callerSource(const ScriptInterface* s) {
+    const LastChain& last = gLastChain;
+    if (s->callSite() != last.site || s->frameBase() != last.frameBase ||
+        s->program() != last.program || gMeshSourceGeneration != last.generation ||
+        s->stack() == nullptr || last.site < 0)
+        return numberChain(s);
+    const int32_t* words = s->stack()->words;
+    for (int i = 0; i < last.frames; ++i)
+        if (words[last.bases[i] - 2] != last.words[i][0] ||
+            words[last.bases[i] - 1] != last.words[i][1])
+            return numberChain(s);
+    return last.id;
+}
+
+bool gRecordSources = true;
+
+// What the mesh builds while one lives is recorded as made by the native call now running,
+// whichever entry it came through.
 class MadeBy {
 public:
-    explicit MadeBy(const ScriptInterface* s) { gMeshCurrentSource = callerSource(s); }
+    MadeBy() {
+        if (gRecordSources)
+            if (const ScriptInterface* s = ScriptInterface::calling())
+                gMeshCurrentSource = callerSource(s);
+    }
     ~MadeBy() { gMeshCurrentSource = MESH_NO_SOURCE; }
     MadeBy(const MadeBy&) = delete;
     MadeBy& operator=(const MadeBy&) = delete;
 };
 
-// The checked entry of a native that builds the mesh, recording the chain that made what it
-// builds. Only the checked entry sees the machine's frames, so these have no direct one.
-template <auto F> void recordingChecked(ScriptInterface* s) {
-    MadeBy made(s);
-    Native<F>::checked(s);
-}
-
 int32_t vertexRangeAlloc(int32_t count) {
     return meshAllocRange(count);
 }
 void setRangeVtx(int32_t range, int32_t i, float x, float y, float z, float u, float v) {
+    MadeBy made;
     meshSetRangeVertex(range, i, x, y, z, u, v);
 }
 void bindRange(int32_t a, int32_t b) {
+    MadeBy made;
     meshBindRanges(a, b);
 }
 void push() {
@@ -206,19 +240,12 @@ struct Entry {
     TypeId result;
     int32_t paramCount;
     const TypeId* params;
-    MathNative math = nullptr;          // mathCos and mathSin are float(cos(double)) and the like
-    NativeCallback recording = nullptr; // the mesh builders: their entry while sources are recorded
+    MathNative math = nullptr; // mathCos and mathSin are float(cos(double)) and the like
 };
 
 template <auto F> constexpr Entry entry(const char* name) {
     using N = Native<F>;
     return {name, N::checked, N::direct, N::kResult, N::kParamCount, N::kParams};
-}
-
-template <auto F> constexpr Entry recorded(const char* name) {
-    Entry e = entry<F>(name);
-    e.recording = recordingChecked<F>;
-    return e;
 }
 
 template <auto F> constexpr Entry math(const char* name, double (*function)(double)) {
@@ -231,8 +258,8 @@ const TypeId kStringParam[] = {PT_STRING};
 
 const Entry kNatives[] = {
     entry<vertexRangeAlloc>("vertexRangeAlloc"),
-    recorded<setRangeVtx>("setRangeVtx"),
-    recorded<bindRange>("BindRange"),
+    entry<setRangeVtx>("setRangeVtx"),
+    entry<bindRange>("BindRange"),
     entry<push>("T3DPush"),
     entry<pop>("T3DPop"),
     entry<translate>("T3DTranslate"),
@@ -248,8 +275,6 @@ const Entry kNatives[] = {
     {"setTexture", nativeSetTexture, nullptr, PT_VOID, 1, kStringParam},
 };
 
-bool gRecordSources = true;
-
 } // namespace
 
 std::vector<TextureFailure>& bindingsTextureFailures() {
@@ -263,9 +288,7 @@ void bindingsRecordSources(bool on) {
 
 void registerModellerFunctions(CodeProgram* program) {
     for (const Entry& n : kNatives) {
-        if (n.recording && gRecordSources)
-            scriptRegisterFunction(program, n.name, n.recording, n.result, n.paramCount, n.params);
-        else if (n.math)
+        if (n.math)
             scriptRegisterMath(program, n.name, n.callback, n.direct, n.math);
         else
             scriptRegisterFunction(program, n.name, n.callback, n.result, n.paramCount, n.params,

@@ -38,7 +38,7 @@ void meshClear() {
     memset(gMesh.vertices, 0, sizeof(MeshVertex) * vertices);
     memset(gMesh.triangles, 0, sizeof(MeshTriangle) * triangles);
     memset(gMesh.vertexSource, 0, sizeof(MeshSourceId) * vertices);
-    memset(gMesh.triangleSource, 0, sizeof(MeshSourceId) * triangles);
+    // Every triangle added writes its own number, so those need no clearing.
     gVertexHigh = 0;
     gTriangleHigh = 0;
     memset(gMesh.textureName, 0, sizeof gMesh.textureName);

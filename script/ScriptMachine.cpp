@@ -368,12 +368,17 @@ bool ScriptMachine::run(int32_t function) {
     stopIp_ = -1;
     stopBp_ = 0;
     if (!startCall(function, 0, nullptr)) return false;
+    // Natives called with their arguments in place learn of their call from here.
+    iface_.attach(program_, globals_, &stack_, -1);
+    const ScriptInterface* outer = ScriptInterface::calling();
+    ScriptInterface::setCalling(&iface_);
 #if FW_TRACE_EXECUTION
     while (step()) {
     }
 #else
     execute();
 #endif
+    ScriptInterface::setCalling(outer);
     return true;
 }
 
@@ -464,7 +469,10 @@ bool ScriptMachine::callNative(int32_t native) {
     iface_.attach(program_, globals_, &stack_, native);
     iface_.setCallSite(ip_ - 1); // ip stands after the CALL
     iface_.setFrameBase(bp_);
+    const ScriptInterface* outer = ScriptInterface::calling();
+    ScriptInterface::setCalling(&iface_);
     callback(&iface_);
+    ScriptInterface::setCalling(outer);
     return true;
 }
 
@@ -1408,6 +1416,11 @@ dispatch:
         pc += 5;
         goto native_call;
     }
+    // A direct entry is handed no interface: what ScriptInterface::calling() tells of the
+    // call (its CALL, the frame it was made from, the stack above that) is kept true here.
+#define NOTE_CALL(siteIndex)                                                                       \
+    (stack_.size = static_cast<int32_t>(n), iface_.setCallSite(siteIndex),                         \
+     iface_.setFrameBase(fp + 1))
     // A native with a direct entry: called with the arguments in place and its result
     // stored into the slot, with nothing of the machine's state to save or reload. A
     // stack too short for the arguments and the result goes the checked way.
@@ -1421,6 +1434,7 @@ dispatch:
             pc += (length);                                                                        \
             goto native_call_checked;                                                              \
         }                                                                                          \
+        NOTE_CALL(static_cast<int32_t>(pc - code) + (site));                                       \
         const int32_t result = native.direct(stk + n - 1);                                         \
         if (native.signature.returnSize > 0) stk[n - native.signature.resultOffset] = result;      \
         n = std::max<int64_t>(n + (drop), 0);                                                      \
@@ -1744,6 +1758,7 @@ native_call:
     if (natives[nativeIndex].direct != nullptr &&
         n >= natives[nativeIndex].signature.resultOffset) {
         const FastNative& native = natives[nativeIndex];
+        NOTE_CALL(nativeSite);
         const int32_t result = native.direct(stk + n - 1);
         if (native.signature.returnSize > 0) stk[n - native.signature.resultOffset] = result;
         n = std::max<int64_t>(n + nativeDrop, 0);
@@ -1770,5 +1785,6 @@ native_call_checked: {
 }
 
 #undef CALL_VALUE
+#undef NOTE_CALL
 #undef ENTER_FRAME
 #undef RETURN

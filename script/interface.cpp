@@ -4,6 +4,7 @@
 #include <limits>
 
 const NativeSignature ScriptInterface::kNoSignature;
+const ScriptInterface* ScriptInterface::calling_ = nullptr;
 
 void scriptDescribeNative(const CodeProgram* program, int32_t function, NativeSignature* out) {
     *out = NativeSignature();
@@ -72,19 +73,6 @@ int32_t scriptRegisterMath(CodeProgram* program, const char* name, NativeCallbac
     const int32_t id = scriptRegisterFunction(program, name, callback, PT_FLOAT, 1, &param, direct);
     program->predefFunctions[-1 - id].math = direct != nullptr ? math : nullptr;
     return id;
-}
-
-int scriptFrameCallSites(const ValueStack& stack, int64_t bp, int32_t* sites, int limit) {
-    int count = 0;
-    while (count < limit && bp >= 2 && bp <= stack.size) {
-        const int32_t back = stack.words[bp - 2];
-        if (back <= 0) break; // -1: the outermost call, which no CALL made
-        sites[count++] = back - 1;
-        const int64_t below = stack.words[bp - 1];
-        if (below >= bp) break;
-        bp = below;
-    }
-    return count;
 }
 
 void ScriptInterface::clear() {

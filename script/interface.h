@@ -67,7 +67,18 @@ FunctionType scriptMakeSignature(TypeId returnType, int32_t paramCount, const Ty
 // bp - 2 (it stands right after the CALL) and the caller's bp at bp - 1. The walk trusts
 // nothing it reads, since scripts can write those words: it stops at anything that is not
 // a frame below. Returns how many were written to sites.
-int scriptFrameCallSites(const ValueStack& stack, int64_t bp, int32_t* sites, int limit);
+inline int scriptFrameCallSites(const ValueStack& stack, int64_t bp, int32_t* sites, int limit) {
+    int count = 0;
+    while (count < limit && bp >= 2 && bp <= stack.size) {
+        const int32_t back = stack.words[bp - 2];
+        if (back <= 0) break; // -1: the outermost call, which no CALL made
+        sites[count++] = back - 1;
+        const int64_t below = stack.words[bp - 1];
+        if (below >= bp) break;
+        bp = below;
+    }
+    return count;
+}
 
 // Registers a native in the program before compiling: builds its signature, finds or
 // adds it in the signature table and adds the predefined function. Returns the
@@ -128,6 +139,14 @@ public:
     void setCallSite(int32_t index) { callSite_ = index; }
     // The base of the frame the native was called from; 0 outside a call.
     void setFrameBase(int64_t bp) { frameBase_ = bp; }
+    int64_t frameBase() const { return frameBase_; }
+
+    // The interface of the call the running machine is making, also for natives called
+    // through their direct entry, which are handed none: program(), callSite() and
+    // callChain() tell of the native now running (not its arguments). Null while no
+    // machine runs.
+    static const ScriptInterface* calling() { return calling_; }
+    static void setCalling(const ScriptInterface* s) { calling_ = s; }
     // The native's call chain: its own CALL's code index, then those of the calls above
     // it, innermost first, at most limit in all. Returns how many were written.
     int callChain(int32_t* sites, int limit) const {
@@ -219,6 +238,7 @@ private:
     }
 
     static const NativeSignature kNoSignature;
+    static const ScriptInterface* calling_;
 
     CodeProgram* program_ = nullptr;
     GlobalStack* globals_ = nullptr;

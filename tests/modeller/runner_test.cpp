@@ -344,7 +344,6 @@ TEST_F(RunnerTest, EveryTriangleAndVertexKnowsTheLinesThatMadeIt) {
     meshClear();
     EXPECT_EQ(meshSourceCount(), 0);
     EXPECT_EQ(gMesh.vertexSource[0], MESH_NO_SOURCE);
-    EXPECT_EQ(gMesh.triangleSource[8], MESH_NO_SOURCE);
     meshAllocVertices(3);
     meshAddTriangle(0, 1, 2);
     EXPECT_EQ(whence("0"), "triangle 0: made by no script line\n");
