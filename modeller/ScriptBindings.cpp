@@ -241,11 +241,18 @@ struct Entry {
     int32_t paramCount;
     const TypeId* params;
     MathNative math = nullptr; // mathCos and mathSin are float(cos(double)) and the like
+    bool asksCall = false;     // the mesh builders record the call that made what they build
 };
 
 template <auto F> constexpr Entry entry(const char* name) {
     using N = Native<F>;
     return {name, N::checked, N::direct, N::kResult, N::kParamCount, N::kParams};
+}
+
+template <auto F> constexpr Entry builder(const char* name) {
+    Entry e = entry<F>(name);
+    e.asksCall = true;
+    return e;
 }
 
 template <auto F> constexpr Entry math(const char* name, double (*function)(double)) {
@@ -258,8 +265,8 @@ const TypeId kStringParam[] = {PT_STRING};
 
 const Entry kNatives[] = {
     entry<vertexRangeAlloc>("vertexRangeAlloc"),
-    entry<setRangeVtx>("setRangeVtx"),
-    entry<bindRange>("BindRange"),
+    builder<setRangeVtx>("setRangeVtx"),
+    builder<bindRange>("BindRange"),
     entry<push>("T3DPush"),
     entry<pop>("T3DPop"),
     entry<translate>("T3DTranslate"),
@@ -288,10 +295,12 @@ void bindingsRecordSources(bool on) {
 
 void registerModellerFunctions(CodeProgram* program) {
     for (const Entry& n : kNatives) {
-        if (n.math)
+        if (n.math) {
             scriptRegisterMath(program, n.name, n.callback, n.direct, n.math);
-        else
-            scriptRegisterFunction(program, n.name, n.callback, n.result, n.paramCount, n.params,
-                                   n.direct);
+            continue;
+        }
+        const int32_t id = scriptRegisterFunction(program, n.name, n.callback, n.result,
+                                                  n.paramCount, n.params, n.direct);
+        program->predefFunctions[-1 - id].asksCall = n.asksCall;
     }
 }

@@ -311,6 +311,7 @@ struct FastNative {
     NativeSignature signature;
     DirectNative direct; // null: always through callback
     MathNative math;     // with direct, of a float(float) native: what direct computes
+    bool asksCall;       // with direct: ScriptInterface::calling() must tell of its call
 };
 
 } // namespace scriptvm
@@ -998,6 +999,7 @@ void ScriptMachine::translate() {
         const bool math = native.direct != nullptr && sig->paramCount == 1 &&
                           sig->params[0] == PT_FLOAT && sig->returnType == PT_FLOAT;
         native.math = math ? program_->predefFunctions[k].math : nullptr;
+        native.asksCall = program_->predefFunctions[k].asksCall;
     }
 
     // Entries past the end catch a fall-through off the last instruction. Zeroed memory
@@ -1416,8 +1418,9 @@ dispatch:
         pc += 5;
         goto native_call;
     }
-    // A direct entry is handed no interface: what ScriptInterface::calling() tells of the
-    // call (its CALL, the frame it was made from, the stack above that) is kept true here.
+    // A direct entry is handed no interface: for one that asks, what
+    // ScriptInterface::calling() tells of the call (its CALL, the frame it was made from,
+    // the stack above that) is kept true here.
 #define NOTE_CALL(siteIndex)                                                                       \
     (stack_.size = static_cast<int32_t>(n), iface_.setCallSite(siteIndex),                         \
      iface_.setFrameBase(fp + 1))
@@ -1434,7 +1437,7 @@ dispatch:
             pc += (length);                                                                        \
             goto native_call_checked;                                                              \
         }                                                                                          \
-        NOTE_CALL(static_cast<int32_t>(pc - code) + (site));                                       \
+        if (native.asksCall) NOTE_CALL(static_cast<int32_t>(pc - code) + (site));                  \
         const int32_t result = native.direct(stk + n - 1);                                         \
         if (native.signature.returnSize > 0) stk[n - native.signature.resultOffset] = result;      \
         n = std::max<int64_t>(n + (drop), 0);                                                      \
@@ -1758,7 +1761,7 @@ native_call:
     if (natives[nativeIndex].direct != nullptr &&
         n >= natives[nativeIndex].signature.resultOffset) {
         const FastNative& native = natives[nativeIndex];
-        NOTE_CALL(nativeSite);
+        if (native.asksCall) NOTE_CALL(nativeSite);
         const int32_t result = native.direct(stk + n - 1);
         if (native.signature.returnSize > 0) stk[n - native.signature.resultOffset] = result;
         n = std::max<int64_t>(n + nativeDrop, 0);

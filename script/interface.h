@@ -142,9 +142,9 @@ public:
     int64_t frameBase() const { return frameBase_; }
 
     // The interface of the call the running machine is making, also for natives called
-    // through their direct entry, which are handed none: program(), callSite() and
-    // callChain() tell of the native now running (not its arguments). Null while no
-    // machine runs.
+    // through their direct entry (registered with asksCall set), which are handed none:
+    // program(), callSite() and callChain() tell of the native now running (not its
+    // arguments). Null while no machine runs.
     static const ScriptInterface* calling() { return calling_; }
     static void setCalling(const ScriptInterface* s) { calling_ = s; }
     // The native's call chain: its own CALL's code index, then those of the calls above
