@@ -3,10 +3,14 @@
 #include "app3d/Camera.h"
 #include "editor/ScriptMenu.h"
 #include "editor/ScriptWindow.h"
+#include "engine/Console.h"
 #include "engine/Cvar.h"
 #include "engine/Texture.h"
+#include "foundation/Display.h"
 #include "foundation/Foundation.h"
 #include "foundation/OpenGLHandler.h"
+#include "modeller/MeshPick.h"
+#include "modeller/MeshSource.h"
 #include "modeller/ScriptRunner.h"
 #include "modeller/ScriptText.h"
 #include "modeller/gl/SceneGL.h"
@@ -14,9 +18,92 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 bool menuCreated = false;
+
+// The triangle a Ctrl+click picked, -1 for none. It belongs to the run it was picked
+// from: a new run takes the outline away.
+int32_t picked = -1;
+int pickedRun = 0;
+// A Ctrl+click waits for the next frame, which has the camera of what the user saw.
+bool clickWaiting = false;
+int clickX = 0, clickY = 0;
+
+constexpr float kOutlineColour[4] = {1.0f, 0.9f, 0.1f, 1.0f};
+constexpr float kTintColour[4] = {1.0f, 0.45f, 0.0f, 0.6f};
+
+// The triangles made through the editor's cursor line, rebuilt only when the line or the
+// mesh changes (runs are counted), so that a frame draws them with one call.
+struct Tint {
+    int line = 0;
+    int run = -1;
+    std::vector<MeshTriangle> triangles;
+    std::vector<char> chainHasLine; // by chain number
+};
+Tint tint;
+
+void drawTint() {
+    if (!scriptWndHasFocus()) return;
+    const int line = scriptWndCursorLine();
+    if (line != tint.line || scriptRunCount() != tint.run) {
+        tint.line = line;
+        tint.run = scriptRunCount();
+        tint.triangles.clear();
+        tint.chainHasLine.assign(static_cast<size_t>(meshSourceCount()) + 1, 0);
+        for (size_t id = 1; id < tint.chainHasLine.size(); ++id)
+            tint.chainHasLine[id] = meshSourceHasLine(static_cast<MeshSourceId>(id), line);
+        const int32_t count = std::clamp(gMesh.triangleCount, 0, MESH_MAX_TRIANGLES);
+        for (int32_t i = 0; i < count; ++i) {
+            const MeshSourceId id = gMesh.triangleSource[i];
+            if (id < tint.chainHasLine.size() && tint.chainHasLine[id] &&
+                meshTriangleInStore(gMesh.triangles[i]))
+                tint.triangles.push_back(gMesh.triangles[i]);
+        }
+    }
+    meshDrawTint(gMesh, tint.triangles.data(), static_cast<int32_t>(tint.triangles.size()),
+                 kTintColour);
+}
+
+void sceneClick(int x, int y, unsigned buttons) {
+    if (!(buttons & MK_LBUTTON) || !(buttons & MK_CONTROL)) return;
+    clickWaiting = true;
+    clickX = x;
+    clickY = y;
+}
+
+// The sides of triangles the view shows: what culling hides cannot be clicked either.
+PickSides visibleSides() {
+    if (!glIsEnabled(GL_CULL_FACE)) return {};
+    GLint culled = GL_BACK, front = GL_CCW;
+    glGetIntegerv(GL_CULL_FACE_MODE, &culled);
+    glGetIntegerv(GL_FRONT_FACE, &front);
+    const bool frontShows = culled == GL_BACK, backShows = culled == GL_FRONT;
+    return front == GL_CCW ? PickSides{frontShows, backShows} : PickSides{backShows, frontShows};
+}
+
+// Picks the nearest triangle under view pixel x, y (from the top-left), says which lines
+// made it and shows the innermost one in the editor.
+void pickAt(int x, int y) {
+    const int width = gDisplay ? gDisplay->clientWidth : 0;
+    const int height = gDisplay ? gDisplay->clientHeight : 0;
+    if (!gCamera || width <= 0 || height <= 0) return;
+    Vector3 point, direction;
+    gCamera->pickRay((static_cast<float>(x) + 0.5f) / static_cast<float>(width),
+                     (static_cast<float>(height - y) - 0.5f) / static_cast<float>(height), point,
+                     direction);
+    picked = meshPick(gMesh, point, direction, visibleSides());
+    pickedRun = scriptRunCount();
+    if (picked < 0) return;
+    conPrintf("%s\n", whenceText(picked).c_str());
+    if (const MeshSourceChain* chain = meshSourceChain(gMesh.triangleSource[picked])) {
+        scriptWndShow(1);
+        scriptWndSelectLine(chain->line);
+    }
+}
 
 } // namespace
 
@@ -27,6 +114,7 @@ bool appInit() {
     if (!scriptWndCreate()) return false;
     if (!scriptMenuCreate()) return false;
     menuCreated = true;
+    if (gDisplay) gDisplay->clickHook = sceneClick;
     loadScript("tree.script");
     runScript();
     return true;
@@ -37,11 +125,22 @@ void appFrame() {
     scriptWndFrame();
     glClearColor(bgcolor[0], bgcolor[1], bgcolor[2], bgcolor[3]);
     sceneDraw(gMesh, lightpos, {useTexture != 0, meshTexture().texName, useBlend != 0});
+    if (clickWaiting) {
+        clickWaiting = false;
+        pickAt(clickX, clickY);
+    }
+    drawTint();
+    if (picked >= 0 && pickedRun != scriptRunCount()) picked = -1;
+    if (picked >= 0) meshDrawOutline(gMesh, picked, kOutlineColour);
 }
 
 void appShutdown() {
     // Without a display there never was a main window to take the menu from.
     if (menuCreated && gDisplay) scriptMenuDestroy();
+    if (gDisplay && gDisplay->clickHook == sceneClick) gDisplay->clickHook = nullptr;
+    picked = -1;
+    clickWaiting = false;
+    tint = Tint();
     menuCreated = false;
     scriptWndDestroy();
 }

@@ -126,17 +126,8 @@ void Camera::updateFrustum() {
     }
 
     // The pick ray through the mouse: u = 0 at the left edge, v = 0 at the bottom.
-    const float u = gMouse ? gMouse->fx : 0.5f;
-    const float v = gMouse ? gMouse->fy : 0.5f;
-    Vector3 p{0, 0, 0};
-    vec3AddScaled(p, corners[1], u * v, p);
-    vec3AddScaled(p, corners[2], (1 - u) * v, p);
-    vec3AddScaled(p, corners[0], u * (1 - v), p);
-    vec3AddScaled(p, corners[3], (1 - u) * (1 - v), p);
-    vec3Sub(p, position, p);
+    pickRay(gMouse ? gMouse->fx : 0.5f, gMouse ? gMouse->fy : 0.5f, pickPoint, pickDir);
     const Vector3 forward{axes.m[0], axes.m[1], axes.m[2]};
-    pickDir = orthographic ? forward : p;
-    vec3Add(position, p, pickPoint);
 
     Vector3 back;
     vec3Scale(forward, -1.0f, back);
@@ -151,6 +142,18 @@ void Camera::updateFrustum() {
         vec3Scale(centre, 0.25f, centre);
         planes[2 + i] = {n.x, n.y, n.z, -vec3Dot(n, centre)};
     }
+}
+
+void Camera::pickRay(float u, float v, Vector3& point, Vector3& direction) const {
+    Vector3 p{0, 0, 0};
+    vec3AddScaled(p, corners[1], u * v, p);
+    vec3AddScaled(p, corners[2], (1 - u) * v, p);
+    vec3AddScaled(p, corners[0], u * (1 - v), p);
+    vec3AddScaled(p, corners[3], (1 - u) * (1 - v), p);
+    vec3Sub(p, position, p);
+    const Vector3 forward{axes.m[0], axes.m[1], axes.m[2]};
+    direction = orthographic ? forward : p;
+    vec3Add(position, p, point);
 }
 
 void Camera::track() {

@@ -32,6 +32,11 @@ public:
     // The half sizes at distance 1 after the aspect adjustment; a view of zero width or
     // height leaves them as set.
     void effectiveHalves(float& hw, float& hh) const;
+    // The pick ray through the view at u, v (0, 0 the bottom-left corner, 1, 1 the
+    // top-right): the point on the near rectangle and the direction from the position
+    // through it (the forward direction when orthographic). Needs the corners and axes
+    // of updateFrustum.
+    void pickRay(float u, float v, Vector3& point, Vector3& direction) const;
     // The projection's left, right, bottom and top at the near plane.
     void projectionBounds(float& left, float& right, float& bottom, float& top) const;
 

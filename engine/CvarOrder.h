@@ -19,10 +19,12 @@ inline constexpr std::string_view kCvarOrder[] = {
     "listcmds", "Console", "ConsoleFont", "log",
     // camera
     "CamPos", "CamAngle", "CamTrackMethod", "CamTrackLerpC", "CamTrackSlerpC", "CamOffsetPos",
-    "CamOffsetAngle", "CamZNear", "CamZFar", "CamAdjustRatio", "CamHalfWidth", "CamHalfHeight"};
+    "CamOffsetAngle", "CamZNear", "CamZFar", "CamAdjustRatio", "CamHalfWidth", "CamHalfHeight",
+    // the modeller's provenance of triangles
+    "whence"};
 
 inline constexpr int kCvarOrderCount = sizeof kCvarOrder / sizeof kCvarOrder[0];
-static_assert(kCvarOrderCount == 39);
+static_assert(kCvarOrderCount == 40);
 
 // Position of name in the table, or kCvarOrderCount when it is not listed.
 constexpr int cvarOrderRank(std::string_view name) {

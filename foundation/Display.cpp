@@ -136,6 +136,8 @@ long Display::windowProc(const Event& e) {
         if (wpMouse)
             wpMouse->mouseEvent(e.buttons & MK_LBUTTON, e.buttons & MK_RBUTTON,
                                 e.buttons & MK_MBUTTON, e.x, e.y, e.type == EV_WHEEL ? e.wheel : 0);
+        // A click is one event; frames may pass it by between two looks at the buttons.
+        if (e.type == EV_BUTTONDOWN && clickHook) clickHook(e.x, e.y, e.buttons);
         return 0;
     case EV_DEVICECHANGE:
         if (!wpCDAudio) return defaultHandling(e);
@@ -144,7 +146,8 @@ long Display::windowProc(const Event& e) {
         return 0;
     case EV_MCINOTIFY:
         if (!wpCDAudio) return defaultHandling(e);
-        return wpCDAudio->onMciNotify(static_cast<unsigned>(e.code), static_cast<unsigned>(e.device));
+        return wpCDAudio->onMciNotify(static_cast<unsigned>(e.code),
+                                      static_cast<unsigned>(e.device));
     default:
         return defaultHandling(e);
     }

@@ -20,6 +20,9 @@ using MenuSelectHook = void (*)(int item, int flags, void* menu);
 using CommandHook = bool (*)(int code, int id, void* control);
 // Every event the window procedure does not handle itself; true when handled.
 using MessageHook = bool (*)(const Event& event);
+// A mouse button went down over the view at x, y (view pixels from the top-left);
+// buttons as the event has them. Called after the mouse has seen the event.
+using ClickHook = void (*)(int x, int y, unsigned buttons);
 
 inline constexpr int DISPLAY_WINDOW_WIDTH = 640;
 inline constexpr int DISPLAY_WINDOW_HEIGHT = 480;
@@ -74,6 +77,7 @@ public:
     MenuSelectHook menuSelectHook = nullptr;
     CommandHook commandHook = nullptr;
     MessageHook messageHook = nullptr;
+    ClickHook clickHook = nullptr;
     bool fullScreen = false;
     PlatDisplayMode savedDesktopMode = {0, 0, 0};
 

@@ -1,12 +1,14 @@
 #include "modeller/ScriptBindings.h"
 
 #include "math/Math3D.h"
+#include "modeller/MeshSource.h"
 #include "modeller/RandomGenerator.h"
 #include "modeller/ScriptText.h"
 #include "modeller/TransformStack.h"
 #include "modeller/mesh.h"
 #include "script/interface.h"
 
+#include <algorithm>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -101,13 +103,100 @@ private:
     }
 };
 
+// The native's own call, the calls kept above it, and one more to tell a cut chain.
+constexpr int kChainSites = 1 + MESH_SOURCE_MAX_CALLS + 1;
+
+// Natives that build the mesh are called from few places, and mostly from the same one
+// many times in a row, so the last chain is remembered with its number, and with what its
+// walk read: the frames' bases and their two words each (return address, caller's base).
+// The walk depends on nothing else, so the same call from the same frame whose frames hold
+// the same words has the same chain, and a check of those words is all it costs.
+struct LastChain {
+    const CodeProgram* program = nullptr;
+    uint32_t generation = 0;
+    int32_t site = -1;
+    int64_t frameBase = 0;
+    int frames = 0;
+    int64_t bases[kChainSites] = {};
+    int32_t words[kChainSites][2] = {};
+    MeshSourceId id = MESH_NO_SOURCE;
+};
+LastChain gLastChain;
+
+// A chain other than the last: its lines, numbered in the mesh's chain table.
+[[gnu::noinline]] MeshSourceId numberChain(const ScriptInterface* s) {
+    int32_t sites[kChainSites];
+    const int count = s->callChain(sites, kChainSites);
+    const CodeProgram* program = s->program();
+    if (count == 0 || program == nullptr) return MESH_NO_SOURCE;
+    MeshSourceChain chain;
+    chain.line = program->code.lineOf(sites[0]);
+    chain.callCount = std::min(count - 1, MESH_SOURCE_MAX_CALLS);
+    for (int i = 0; i < chain.callCount; ++i)
+        chain.calls[i] = program->code.lineOf(sites[1 + i]);
+    chain.moreCalls = count == kChainSites;
+
+    LastChain& last = gLastChain;
+    last.program = program;
+    last.generation = gMeshSourceGeneration;
+    last.site = s->callSite();
+    last.frameBase = s->frameBase();
+    last.frames = 0;
+    // The frames the walk read: all below the frame base, which lies within the stack.
+    const ValueStack& stack = *s->stack();
+    for (int64_t bp = last.frameBase; last.frames < count && bp >= 2 && bp <= stack.size;) {
+        last.bases[last.frames] = bp;
+        last.words[last.frames][0] = stack.words[bp - 2];
+        last.words[last.frames][1] = stack.words[bp - 1];
+        ++last.frames;
+        const int64_t below = stack.words[bp - 1];
+        if (stack.words[bp - 2] <= 0 || below >= bp) break;
+        bp = below;
+    }
+    last.id = meshSourceIntern(chain);
+    return last.id;
+}
+
+// The number of the chain of script lines of the native's call.
+[[gnu::always_inline]] inline MeshSourceId callerSource(const ScriptInterface* s) {
+    const LastChain& last = gLastChain;
+    if (s->callSite() != last.site || s->frameBase() != last.frameBase ||
+        s->program() != last.program || gMeshSourceGeneration != last.generation ||
+        s->stack() == nullptr || last.site < 0)
+        return numberChain(s);
+    const int32_t* words = s->stack()->words;
+    for (int i = 0; i < last.frames; ++i)
+        if (words[last.bases[i] - 2] != last.words[i][0] ||
+            words[last.bases[i] - 1] != last.words[i][1])
+            return numberChain(s);
+    return last.id;
+}
+
+bool gRecordSources = true;
+
+// What the mesh builds while one lives is recorded as made by the native call now running,
+// whichever entry it came through.
+class MadeBy {
+public:
+    MadeBy() {
+        if (gRecordSources)
+            if (const ScriptInterface* s = ScriptInterface::calling())
+                gMeshCurrentSource = callerSource(s);
+    }
+    ~MadeBy() { gMeshCurrentSource = MESH_NO_SOURCE; }
+    MadeBy(const MadeBy&) = delete;
+    MadeBy& operator=(const MadeBy&) = delete;
+};
+
 int32_t vertexRangeAlloc(int32_t count) {
     return meshAllocRange(count);
 }
 void setRangeVtx(int32_t range, int32_t i, float x, float y, float z, float u, float v) {
+    MadeBy made;
     meshSetRangeVertex(range, i, x, y, z, u, v);
 }
 void bindRange(int32_t a, int32_t b) {
+    MadeBy made;
     meshBindRanges(a, b);
 }
 void push() {
@@ -152,11 +241,18 @@ struct Entry {
     int32_t paramCount;
     const TypeId* params;
     MathNative math = nullptr; // mathCos and mathSin are float(cos(double)) and the like
+    bool asksCall = false;     // the mesh builders record the call that made what they build
 };
 
 template <auto F> constexpr Entry entry(const char* name) {
     using N = Native<F>;
     return {name, N::checked, N::direct, N::kResult, N::kParamCount, N::kParams};
+}
+
+template <auto F> constexpr Entry builder(const char* name) {
+    Entry e = entry<F>(name);
+    e.asksCall = true;
+    return e;
 }
 
 template <auto F> constexpr Entry math(const char* name, double (*function)(double)) {
@@ -169,8 +265,8 @@ const TypeId kStringParam[] = {PT_STRING};
 
 const Entry kNatives[] = {
     entry<vertexRangeAlloc>("vertexRangeAlloc"),
-    entry<setRangeVtx>("setRangeVtx"),
-    entry<bindRange>("BindRange"),
+    builder<setRangeVtx>("setRangeVtx"),
+    builder<bindRange>("BindRange"),
     entry<push>("T3DPush"),
     entry<pop>("T3DPop"),
     entry<translate>("T3DTranslate"),
@@ -193,12 +289,18 @@ std::vector<TextureFailure>& bindingsTextureFailures() {
     return failures;
 }
 
+void bindingsRecordSources(bool on) {
+    gRecordSources = on;
+}
+
 void registerModellerFunctions(CodeProgram* program) {
     for (const Entry& n : kNatives) {
-        if (n.math)
+        if (n.math) {
             scriptRegisterMath(program, n.name, n.callback, n.direct, n.math);
-        else
-            scriptRegisterFunction(program, n.name, n.callback, n.result, n.paramCount, n.params,
-                                   n.direct);
+            continue;
+        }
+        const int32_t id = scriptRegisterFunction(program, n.name, n.callback, n.result,
+                                                  n.paramCount, n.params, n.direct);
+        program->predefFunctions[-1 - id].asksCall = n.asksCall;
     }
 }

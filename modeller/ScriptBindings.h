@@ -22,6 +22,9 @@ class CodeProgram;
 //   float cos(float x)  float sin(float x)
 //   void setTexture(string name)
 void registerModellerFunctions(CodeProgram* program);
+// Whether runs record which script lines made each triangle and vertex (on at start). Off,
+// the mesh builders skip it, so that benchmarks can weigh its cost.
+void bindingsRecordSources(bool on);
 
 // A setTexture call whose image could not be loaded: the script line of the call and
 // the name it gave. The runner empties the list before each run.

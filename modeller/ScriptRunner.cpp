@@ -14,6 +14,9 @@
 #include "script/LexemeParser.h"
 #include "script/ScriptMachine.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -35,12 +38,9 @@ void reportStop(const ScriptMachine& machine, const CodeProgram& program, Script
         report->callLines.push_back(code.lineOf(sites[i]));
     report->moreCalls = sites.size() > kMaxCallLines;
 
-    std::string text =
-        "script stopped: " + report->message + " at line " + std::to_string(report->line);
-    for (size_t i = 0; i < report->callLines.size(); ++i)
-        text += (i == 0 ? " (called from line " : ", line ") + std::to_string(report->callLines[i]);
-    if (report->moreCalls) text += ", \u2026";
-    if (!report->callLines.empty()) text += ")";
+    const std::string text =
+        "script stopped: " + report->message + " at line " + std::to_string(report->line) +
+        calledFromText(report->callLines.data(), report->callLines.size(), report->moreCalls);
     conPrintf("%s\n", text.c_str());
 }
 
@@ -67,6 +67,26 @@ RunResult compileAndRun(const char* text, int32_t size, ScriptRunReport* report)
 }
 
 } // namespace
+
+std::string calledFromText(const int32_t* lines, size_t count, bool more) {
+    std::string text;
+    for (size_t i = 0; i < count; ++i)
+        text += (i == 0 ? " (called from line " : ", line ") + std::to_string(lines[i]);
+    if (more && count > 0) text += ", \u2026";
+    if (count > 0) text += ")";
+    return text;
+}
+
+std::string whenceText(int64_t triangle) {
+    if (triangle < 0 || triangle >= gMesh.triangleCount)
+        return "whence: no triangle " + std::to_string(triangle) + ", the mesh has " +
+               std::to_string(std::max(gMesh.triangleCount, 0)) + " triangles";
+    const std::string name = "triangle " + std::to_string(triangle) + ": ";
+    const MeshSourceChain* chain = meshSourceChain(gMesh.triangleSource[triangle]);
+    if (!chain) return name + "made by no script line";
+    return name + "line " + std::to_string(chain->line) +
+           calledFromText(chain->calls, static_cast<size_t>(chain->callCount), chain->moreCalls);
+}
 
 bool compileScript(const char* text, int32_t size, CodeProgram* program, ScriptRunReport* report) {
     LexemeParser lexer(text, size);
@@ -161,6 +181,23 @@ void scriptCommand(int, const char* const*) {
     scriptWndShow(1);
 }
 
+void whenceCommand(int argc, const char* const* argv) {
+    if (argc < 2) {
+        conPrintf("usage: %s <triangle>\n", argv[0]);
+        return;
+    }
+    // Anything but a whole number in range names no triangle of the store.
+    char* end = nullptr;
+    errno = 0;
+    const long long n = std::strtoll(argv[1], &end, 10);
+    if (end == argv[1] || *end != 0 || errno == ERANGE) {
+        conPrintf("whence: no triangle %s, the mesh has %d triangles\n", argv[1],
+                  std::max(gMesh.triangleCount, 0));
+        return;
+    }
+    conPrintf("%s\n", whenceText(n).c_str());
+}
+
 ArrayCvar useTextureCvar(&useTexture, "useTexture");
 ArrayCvar useBlendCvar(&useBlend, "useBlend");
 ArrayCvar lightposCvar(&lightpos, "lightpos");
@@ -169,5 +206,6 @@ ArrayCvar saveMeshCvar("savemesh", saveMeshCommand);
 ArrayCvar runCvar("run", runCommand);
 ArrayCvar loadCvar("load", loadCommand);
 ArrayCvar scriptCvar("script", scriptCommand);
+ArrayCvar whenceCvar("whence", whenceCommand);
 
 } // namespace

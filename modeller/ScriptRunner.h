@@ -9,7 +9,8 @@
 //   savemesh <base>: writes base.obj and base.mtl;
 //   run [file]: loads the file if one is named, then runs the script text;
 //   load <file>: loads a file into the script text;
-//   script: shows the script editor, when there is one.
+//   script: shows the script editor, when there is one;
+//   whence <triangle>: the script lines that made a triangle of the mesh.
 #pragma once
 
 #include <cstdint>
@@ -55,6 +56,14 @@ struct ScriptRunReport {
     std::vector<ScriptWarning> warnings;
 };
 inline constexpr int kMaxCallLines = 8;
+
+// The calls part of a line with its callers, as every message that names a place in a
+// running script has it: " (called from line 30, line 41)", innermost first, with ", …"
+// after the last when there were more; empty without calls.
+std::string calledFromText(const int32_t* lines, size_t count, bool more);
+// What `whence` prints for a triangle, without the line break: "triangle 17: line 12
+// (called from line 30)"; a number outside the store says so instead.
+std::string whenceText(int64_t triangle);
 
 // Compiles text (size counts its terminating zero) into program, with the modeller's
 // functions registered first. On an error prints "error compiling: ..." and returns

@@ -33,14 +33,16 @@ MeshVertex& slot(int32_t index) {
 } // namespace
 
 void meshClear() {
-    memset(gMesh.vertices, 0,
-           sizeof(MeshVertex) * usedSlots(gVertexHigh, gMesh.vertexCount, MESH_MAX_VERTICES));
-    memset(gMesh.triangles, 0,
-           sizeof(MeshTriangle) *
-               usedSlots(gTriangleHigh, gMesh.triangleCount, MESH_MAX_TRIANGLES));
+    const size_t vertices = usedSlots(gVertexHigh, gMesh.vertexCount, MESH_MAX_VERTICES);
+    const size_t triangles = usedSlots(gTriangleHigh, gMesh.triangleCount, MESH_MAX_TRIANGLES);
+    memset(gMesh.vertices, 0, sizeof(MeshVertex) * vertices);
+    memset(gMesh.triangles, 0, sizeof(MeshTriangle) * triangles);
+    memset(gMesh.vertexSource, 0, sizeof(MeshSourceId) * vertices);
+    // Every triangle added writes its own number, so those need no clearing.
     gVertexHigh = 0;
     gTriangleHigh = 0;
     memset(gMesh.textureName, 0, sizeof gMesh.textureName);
+    meshSourceClear();
     gMesh.vertexCount = 0;
     gMesh.triangleCount = 0;
     gTexturePath.clear();
@@ -75,6 +77,7 @@ void meshSetVertex(int32_t index, float x, float y, float z, float u, float v) {
     vertex.position = p;
     vertex.u = u;
     vertex.v = v;
+    gMesh.vertexSource[index] = gMeshCurrentSource;
 }
 
 void meshSetRangeVertex(VertexRange range, int32_t i, float x, float y, float z, float u, float v) {
@@ -89,6 +92,7 @@ void meshAddTriangle(int32_t a, int32_t b, int32_t c) {
         conPrintf("tri buffer full\n");
         return;
     }
+    gMesh.triangleSource[gMesh.triangleCount] = gMeshCurrentSource;
     gMesh.triangles[gMesh.triangleCount++] = MeshTriangle{{a, b, c}};
     gTriangleHigh = std::max(gTriangleHigh, gMesh.triangleCount);
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "math/Math3D.h"
+#include "modeller/MeshSource.h"
 
 #include <cstdint>
 #include <string>
@@ -42,11 +43,16 @@ struct Mesh {
     MeshTriangle triangles[MESH_MAX_TRIANGLES];
     int32_t triangleCount;
     char textureName[MESH_TEXTURE_NAME_SIZE]; // empty when the script set no texture
+    // The chain of script lines that made each slot (modeller/MeshSource.h): a triangle's
+    // from when it was added, a vertex's from when it was last placed.
+    MeshSourceId vertexSource[MESH_MAX_VERTICES];
+    MeshSourceId triangleSource[MESH_MAX_TRIANGLES];
 };
 
 // Read by the draw pass and the export; written only through the functions below.
 extern Mesh gMesh;
 
+// Empties the stores and forgets every chain of script lines.
 void meshClear();
 // The first slot of n new ones, or 0 with "no more room left!" when they do not fit.
 int32_t meshAllocVertices(int32_t n);

@@ -23,6 +23,8 @@ enum EventType {
 // Mouse button flags, as the button-state word of a mouse message carries them.
 inline constexpr unsigned MK_LBUTTON = 0x0001;
 inline constexpr unsigned MK_RBUTTON = 0x0002;
+inline constexpr unsigned MK_SHIFT = 0x0004;   // Shift was held
+inline constexpr unsigned MK_CONTROL = 0x0008; // Ctrl was held
 inline constexpr unsigned MK_MBUTTON = 0x0010;
 
 struct Event {
@@ -31,6 +33,7 @@ struct Event {
     int key = 0;                        // EV_KEYDOWN, EV_KEYUP: virtual-key code (platform/Keys.h)
     int x = 0, y = 0;                   // mouse events: view pixels, 0,0 at the top-left
     unsigned buttons = 0;               // mouse events: MK_* of the buttons down after the event
+                                        // and of Shift and Ctrl
     int wheel = 0;                      // EV_WHEEL
     int code = 0;                       // EV_COMMAND: notification code (0 for menus); EV_MCINOTIFY
     int command = 0;                    // EV_COMMAND: the item's id

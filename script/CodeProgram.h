@@ -127,6 +127,9 @@ struct PredefFunction {
     NativeCallback callback;
     DirectNative direct = nullptr; // none: every call goes through callback
     MathNative math = nullptr;     // with direct: what direct computes, for float(float)
+    // Its direct entry asks ScriptInterface::calling() about its call, which the machine
+    // then keeps true for it (it costs a little on every call).
+    bool asksCall = false;
 };
 
 // The instruction stream: opcode words each followed by their operand words.

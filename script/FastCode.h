@@ -199,6 +199,7 @@ struct FastNative {
     NativeSignature signature;
     DirectNative direct; // null: always through callback
     MathNative math;     // with direct, of a float(float) native: what direct computes
+    bool asksCall;       // with direct: ScriptInterface::calling() must tell of its call
 };
 
 } // namespace scriptvm

@@ -202,12 +202,17 @@ bool ScriptMachine::run(int32_t function) {
         if (stop_ != STOP_NONE) stopIp_ = program_->functions[function].codeOfs;
         return false;
     }
+    // Natives called with their arguments in place learn of their call from here.
+    iface_.attach(program_, globals_, &stack_, -1);
+    const ScriptInterface* outer = ScriptInterface::calling();
+    ScriptInterface::setCalling(&iface_);
 #if FW_TRACE_EXECUTION
     while (step()) {
     }
 #else
     execute();
 #endif
+    ScriptInterface::setCalling(outer);
     return true;
 }
 
@@ -297,7 +302,11 @@ bool ScriptMachine::callNative(int32_t native) {
     if (callback == nullptr) return halt(STOP_BAD_CALL);
     iface_.attach(program_, globals_, &stack_, native);
     iface_.setCallSite(ip_ - 1); // ip stands after the CALL
+    iface_.setFrameBase(bp_);
+    const ScriptInterface* outer = ScriptInterface::calling();
+    ScriptInterface::setCalling(&iface_);
     callback(&iface_);
+    ScriptInterface::setCalling(outer);
     return true;
 }
 
@@ -500,20 +509,9 @@ bool ScriptMachine::step() {
     }
 }
 
-// Each frame holds its caller's return address at bp - 2 and the caller's bp at bp - 1;
-// the return address stands right after the CALL. The walk trusts nothing it reads: the
-// script can write those words, so it stops at anything that is not a frame below.
 std::vector<int32_t> ScriptMachine::callSites(int limit) const {
-    std::vector<int32_t> sites;
-    int64_t bp = stopBp_;
-    while (static_cast<int>(sites.size()) < limit && bp >= 2 && bp <= stack_.size) {
-        const int32_t back = stack_.words[bp - 2];
-        if (back <= 0) break; // -1: the outermost call, which no CALL made
-        sites.push_back(back - 1);
-        const int64_t below = stack_.words[bp - 1];
-        if (below >= bp) break;
-        bp = below;
-    }
+    std::vector<int32_t> sites(static_cast<size_t>(std::max(limit, 0)));
+    sites.resize(static_cast<size_t>(scriptFrameCallSites(stack_, stopBp_, sites.data(), limit)));
     return sites;
 }
 
@@ -873,6 +871,12 @@ dispatch:
         pc += kWidth<F_CALL_NATIVE_SP>;
         goto native_call;
     }
+    // A direct entry is handed no interface: for one that asks, what
+    // ScriptInterface::calling() tells of the call (its CALL, the frame it was made from,
+    // the stack above that) is kept true here.
+#define NOTE_CALL(siteIndex)                                                                       \
+    (stack_.size = static_cast<int32_t>(n), iface_.setCallSite(siteIndex),                         \
+     iface_.setFrameBase(fp + 1))
     // A native with a direct entry: called with the arguments in place and its result
     // stored into the slot, with nothing of the machine's state to save or reload. A
     // stack too short for the arguments and the result goes the checked way.
@@ -886,6 +890,7 @@ dispatch:
             pc += (length);                                                                        \
             goto native_call_checked;                                                              \
         }                                                                                          \
+        if (native.asksCall) NOTE_CALL(static_cast<int32_t>(pc - code) + (site));                  \
         const int32_t result = native.direct(stk + n - 1);                                         \
         if (native.signature.returnSize > 0) stk[n - native.signature.resultOffset] = result;      \
         n = std::max<int64_t>(n + (drop), 0);                                                      \
@@ -1210,6 +1215,7 @@ native_call:
     if (natives[nativeIndex].direct != nullptr &&
         n >= natives[nativeIndex].signature.resultOffset) {
         const FastNative& native = natives[nativeIndex];
+        if (native.asksCall) NOTE_CALL(nativeSite);
         const int32_t result = native.direct(stk + n - 1);
         if (native.signature.returnSize > 0) stk[n - native.signature.resultOffset] = result;
         n = std::max<int64_t>(n + nativeDrop, 0);
@@ -1223,6 +1229,7 @@ native_call_checked: {
     iface_.attach(program_, globals_, &stack_, static_cast<int32_t>(nativeIndex),
                   &native.signature);
     iface_.setCallSite(nativeSite);
+    iface_.setFrameBase(fp + 1);
     native.callback(&iface_);
     stk = stack_.words;
     n = std::max<int64_t>(static_cast<int64_t>(stack_.size) + nativeDrop, 0);
@@ -1235,5 +1242,6 @@ native_call_checked: {
 } // namespace
 
 #undef CALL_VALUE
+#undef NOTE_CALL
 #undef ENTER_FRAME
 #undef RETURN

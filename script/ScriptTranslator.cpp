@@ -344,6 +344,7 @@ void ScriptMachine::translate() {
         const bool math = native.direct != nullptr && sig->paramCount == 1 &&
                           sig->params[0] == PT_FLOAT && sig->returnType == PT_FLOAT;
         native.math = math ? program_->predefFunctions[k].math : nullptr;
+        native.asksCall = program_->predefFunctions[k].asksCall;
     }
 
     // Entries past the end catch a fall-through off the last instruction. Zeroed memory

@@ -4,6 +4,7 @@
 #include <limits>
 
 const NativeSignature ScriptInterface::kNoSignature;
+const ScriptInterface* ScriptInterface::calling_ = nullptr;
 
 void scriptDescribeNative(const CodeProgram* program, int32_t function, NativeSignature* out) {
     *out = NativeSignature();
@@ -80,6 +81,7 @@ void ScriptInterface::clear() {
     stack_ = nullptr;
     function_ = -1;
     callSite_ = -1;
+    frameBase_ = 0;
     sig_ = &kNoSignature;
 }
 

@@ -62,6 +62,24 @@ void scriptDescribeNative(const CodeProgram* program, int32_t function, NativeSi
 // The signature record of a native: return type and paramCount parameter types.
 FunctionType scriptMakeSignature(TypeId returnType, int32_t paramCount, const TypeId* paramTypes);
 
+// The code indices of the CALL instructions that the frame based at bp was called from,
+// innermost first, at most limit of them: each frame holds its caller's return address at
+// bp - 2 (it stands right after the CALL) and the caller's bp at bp - 1. The walk trusts
+// nothing it reads, since scripts can write those words: it stops at anything that is not
+// a frame below. Returns how many were written to sites.
+inline int scriptFrameCallSites(const ValueStack& stack, int64_t bp, int32_t* sites, int limit) {
+    int count = 0;
+    while (count < limit && bp >= 2 && bp <= stack.size) {
+        const int32_t back = stack.words[bp - 2];
+        if (back <= 0) break; // -1: the outermost call, which no CALL made
+        sites[count++] = back - 1;
+        const int64_t below = stack.words[bp - 1];
+        if (below >= bp) break;
+        bp = below;
+    }
+    return count;
+}
+
 // Registers a native in the program before compiling: builds its signature, finds or
 // adds it in the signature table and adds the predefined function. Returns the
 // function identifier scripts call it by (-1 - its predefined-function index). A direct
@@ -119,6 +137,23 @@ public:
     // program()->code.lineOf(callSite()) is the script line of the call.
     int32_t callSite() const { return callSite_; }
     void setCallSite(int32_t index) { callSite_ = index; }
+    // The base of the frame the native was called from; 0 outside a call.
+    void setFrameBase(int64_t bp) { frameBase_ = bp; }
+    int64_t frameBase() const { return frameBase_; }
+
+    // The interface of the call the running machine is making, also for natives called
+    // through their direct entry (registered with asksCall set), which are handed none:
+    // program(), callSite() and callChain() tell of the native now running (not its
+    // arguments). Null while no machine runs.
+    static const ScriptInterface* calling() { return calling_; }
+    static void setCalling(const ScriptInterface* s) { calling_ = s; }
+    // The native's call chain: its own CALL's code index, then those of the calls above
+    // it, innermost first, at most limit in all. Returns how many were written.
+    int callChain(int32_t* sites, int limit) const {
+        if (limit <= 0 || callSite_ < 0) return 0;
+        sites[0] = callSite_;
+        return stack_ ? 1 + scriptFrameCallSites(*stack_, frameBase_, sites + 1, limit - 1) : 1;
+    }
 
     CodeProgram* program() const { return program_; }
     GlobalStack* globals() const { return globals_; }
@@ -203,12 +238,14 @@ private:
     }
 
     static const NativeSignature kNoSignature;
+    static const ScriptInterface* calling_;
 
     CodeProgram* program_ = nullptr;
     GlobalStack* globals_ = nullptr;
     ValueStack* stack_ = nullptr;
     int32_t function_ = -1;
     int32_t callSite_ = -1;
+    int64_t frameBase_ = 0;
     const NativeSignature* sig_ = &kNoSignature;
     NativeSignature own_;
 };

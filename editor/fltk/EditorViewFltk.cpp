@@ -69,6 +69,7 @@ public:
     void load(const char* text);
     std::string styles() const { return takeString(styles_->text()); }
     std::string viewText() const { return takeString(text_->text()); }
+    std::string selection() const { return takeString(text_->selection_text()); }
 
     int cursorLine() const { return text_->count_lines(0, insert_position()) + 1; }
     void goTo(int line, int column, bool select);
@@ -569,4 +570,8 @@ std::string fltkEditorStyles() {
 
 std::string fltkEditorViewText() {
     return gWindow ? gWindow->editor()->viewText() : "";
+}
+
+std::string fltkEditorSelection() {
+    return gWindow ? gWindow->editor()->selection() : "";
 }

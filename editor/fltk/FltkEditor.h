@@ -1,8 +1,10 @@
 // What tests of the real editor window read back from it, beyond the text store: the style
-// of every byte and the text exactly as the widget holds it (line feeds only).
+// of every byte, the text exactly as the widget holds it (line feeds only) and the
+// selected text.
 #pragma once
 
 #include <string>
 
 std::string fltkEditorStyles();
 std::string fltkEditorViewText();
+std::string fltkEditorSelection();

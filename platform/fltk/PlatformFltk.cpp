@@ -135,6 +135,8 @@ int GlView::handle(int event) {
         return Fl_Gl_Window::handle(event);
     }
     e.buttons = buttons;
+    if (Fl::event_state() & FL_SHIFT) e.buttons |= MK_SHIFT;
+    if (Fl::event_state() & FL_CTRL) e.buttons |= MK_CONTROL;
     owner->send(e);
     return 1;
 }

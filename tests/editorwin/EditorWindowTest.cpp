@@ -7,9 +7,9 @@
 #include "../modeller/Capture.h"
 #include "../modeller/TempDir.h"
 #include "../support/MainLoop.h"
+#include "../support/RunningProgram.h"
 #include "../support/SceneDir.h"
 #include "../support/XPixels.h"
-#include "../support/Xvfb.h"
 
 #include "app/Scene.h"
 #include "app3d/Application3D.h"
@@ -44,7 +44,7 @@ constexpr char kStartScript[] = "void main() {\n"
                                 "    a = vertexRangeAlloc(3);\n"
                                 "}\n";
 
-std::string gMain, gEditor;
+std::string gEditor;
 std::vector<std::string> gAnswers; // what the replaced dialogs answer, in order
 std::vector<PlatFileDialog> gAsked;
 
@@ -56,32 +56,8 @@ bool fakeDialog(PlatFileDialog kind, const std::string&, std::string* chosen) {
     return true;
 }
 
-class RunningProgram : public ::testing::Environment {
-public:
-    void SetUp() override {
-        ASSERT_TRUE(server_.start("1400x900x24"));
-        dir_ = std::make_unique<SceneDir>(kStartScript);
-        errorBoxSetSink([](const char*) { return 1; });
-        scriptMenuSetFileDialog(fakeDialog);
-        textureInstallOpenGL(&hasTextureCubeMap);
-        app3dSetApplication({appInit, appFrame, appShutdown});
-        foundationSetClient({app3dInit, app3dFrame, app3dShutdown});
-        ASSERT_TRUE(foundationInit());
-        gMain = commandOutput("xdotool search --name '^D_Adarar3E$' | head -n 1");
-        ASSERT_FALSE(gMain.empty());
-    }
-    void TearDown() override {
-        foundationShutdown();
-        dir_.reset();
-        server_.stop();
-    }
-
-private:
-    Xvfb server_;
-    std::unique_ptr<SceneDir> dir_;
-};
-
-::testing::Environment* const gProgram = ::testing::AddGlobalTestEnvironment(new RunningProgram);
+RunningProgram* const gProgram =
+    runProgramForTests(kStartScript, "1400x900x24", [] { scriptMenuSetFileDialog(fakeDialog); });
 
 class EditorWindowTest : public ::testing::Test {
 protected:
@@ -108,7 +84,7 @@ protected:
         commandOutput("xdotool mousemove --window " + gEditor + " 200 150 " + args);
     }
     void mainWindow(const std::string& args) {
-        commandOutput("xdotool mousemove --window " + gMain + " 300 300 " + args);
+        commandOutput("xdotool mousemove --window " + gProgram->mainWindow() + " 300 300 " + args);
     }
     static std::string text() {
         int32_t size = 0;

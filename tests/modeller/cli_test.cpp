@@ -94,7 +94,14 @@ TEST_F(CliTest, ArgumentsRunInOrder) {
 TEST_F(CliTest, RegistryHoldsTheModellerNamesThenTheConsoleCommands) {
     EXPECT_EQ(runCli({"-e", "listcmds"}).out,
               "useTexture\nuseBlend\nlightpos\nbgcolor\nsavemesh\nrun\nload\nscript\n"
-              "listcmds\nlog\n");
+              "listcmds\nlog\nwhence\n");
+}
+
+TEST_F(CliTest, WhenceAfterTheScript) {
+    const CliResult r = runCli({script("good.script", kGood), "-e", "whence 5", "-e", "whence 6"});
+    EXPECT_EQ(r.out, std::string(kReport) + "triangle 5: line 1\n"
+                                            "whence: no triangle 6, the mesh has 6 triangles\n");
+    EXPECT_EQ(r.status, 0);
 }
 
 TEST_F(CliTest, RunOfAMissingFileRunsTheTextAlreadyLoaded) {

@@ -2,6 +2,7 @@
 // stores, normals and the size report.
 #include "Capture.h"
 
+#include "modeller/MeshPick.h"
 #include "modeller/TransformStack.h"
 #include "modeller/mesh.h"
 
@@ -240,6 +241,38 @@ TEST_F(MeshTest, TextureNameKeepsAtMost255Characters) {
     const std::string name(300, 'a');
     EXPECT_FALSE(meshSetTexture((name + ".bmp").c_str()));
     EXPECT_EQ(std::string(gMesh.textureName), name.substr(0, 255));
+}
+
+} // namespace
+
+namespace {
+
+// Two unit triangles facing +Z at z = 1 and z = 2 (counter-clockwise seen from above), a
+// third at z = 3 that points outside the store, and a ray coming down from z = 10.
+TEST_F(MeshTest, PickFindsTheNearestTriangleOnTheVisibleSides) {
+    meshAllocVertices(6);
+    for (int z = 1; z <= 2; ++z) {
+        const int32_t v = (z - 1) * 3;
+        meshSetVertex(v, 0, 0, static_cast<float>(z), 0, 0);
+        meshSetVertex(v + 1, 1, 0, static_cast<float>(z), 0, 0);
+        meshSetVertex(v + 2, 0, 1, static_cast<float>(z), 0, 0);
+    }
+    meshAddTriangle(0, 1, 2); // z = 1, counter-clockwise from above
+    meshAddTriangle(5, 4, 3); // z = 2, clockwise from above
+    meshAddTriangle(3, 4, 99);
+    const Vector3 down{0, 0, -1}, up{0, 0, 1};
+    float t = 0;
+    EXPECT_EQ(meshPick(gMesh, {0.25f, 0.25f, 10}, down, {}, &t), 1);
+    EXPECT_FLOAT_EQ(t, 8.0f);
+    EXPECT_EQ(meshPick(gMesh, {0.25f, 0.25f, 10}, down, {true, false}), 0);
+    EXPECT_EQ(meshPick(gMesh, {0.25f, 0.25f, 10}, down, {false, true}), 1);
+    // From below the sides swap; behind the origin nothing counts.
+    EXPECT_EQ(meshPick(gMesh, {0.25f, 0.25f, -10}, up, {true, false}), 1);
+    EXPECT_EQ(meshPick(gMesh, {0.25f, 0.25f, 1.5f}, up, {}), 1);
+    EXPECT_EQ(meshPick(gMesh, {0.25f, 0.25f, 0.5f}, down, {}), -1);
+    // Beside the triangles and on their far corner's side of the diagonal.
+    EXPECT_EQ(meshPick(gMesh, {0.6f, 0.6f, 10}, down, {}), -1);
+    EXPECT_EQ(meshPick(gMesh, {-0.01f, 0.5f, 10}, down, {}), -1);
 }
 
 } // namespace

@@ -327,3 +327,78 @@ TEST_F(RunnerTest, RegistryStartsWithTheModellersEightNames) {
 }
 
 } // namespace
+
+// Two ways to the same BindRange line, a chain deeper than the lines kept, and vertices
+// placed from two call lines. Line numbers matter here.
+constexpr char kChains[] = R"(void ring(int r, float z) {
+    int i;
+    for (i = 0; i < 4; i = i + 1;)
+        setRangeVtx(r, i, itof(i), z, 0.0, 0.0, 0.0);
+}
+void band(int a, int b) {
+    BindRange(a, b);
+}
+void twice(int a, int b) {
+    band(a, b);
+}
+void deep(int n, int a, int b) {
+    if (n == 0) band(a, b);
+    else deep(n - 1, a, b);
+}
+void main() {
+    int a; int b;
+    a = vertexRangeAlloc(4);
+    b = vertexRangeAlloc(4);
+    ring(a, 0.0);
+    ring(b, 1.0);
+    BindRange(a, b);
+    twice(b, a);
+    band(a, b);
+    deep(8, a, b);
+}
+)";
+
+TEST_F(RunnerTest, EveryTriangleAndVertexKnowsTheLinesThatMadeIt) {
+    run(kChains);
+    ASSERT_EQ(gMesh.triangleCount, 32);
+    const auto whence = [this](const std::string& n) {
+        conExecute(("whence " + n).c_str());
+        return console.take();
+    };
+    EXPECT_EQ(whence("0"), "triangle 0: line 22\n");
+    EXPECT_EQ(whence("7"), "triangle 7: line 22\n");
+    EXPECT_EQ(whence("8"), "triangle 8: line 7 (called from line 10, line 23)\n");
+    EXPECT_EQ(whence("16"), "triangle 16: line 7 (called from line 24)\n");
+    // band, then nine calls of deep and the one from main: eight kept.
+    EXPECT_EQ(whence("31"), "triangle 31: line 7 (called from line 13, line 14, line 14, line 14, "
+                            "line 14, line 14, line 14, line 14, \u2026)\n");
+    // The two rings: same line, called from two places.
+    const MeshSourceChain* first = meshSourceChain(gMesh.vertexSource[0]);
+    const MeshSourceChain* second = meshSourceChain(gMesh.vertexSource[7]);
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->line, 4);
+    EXPECT_EQ(std::vector<int32_t>(first->calls, first->calls + first->callCount),
+              std::vector<int32_t>{20});
+    EXPECT_EQ(std::vector<int32_t>(second->calls, second->calls + second->callCount),
+              std::vector<int32_t>{21});
+    EXPECT_EQ(gMesh.vertexSource[3], gMesh.vertexSource[0]);
+    // Rings twice, BindRange in main, band from three places: each chain kept once.
+    EXPECT_EQ(meshSourceCount(), 6);
+    EXPECT_TRUE(meshSourceHasLine(gMesh.triangleSource[8], 23));
+    EXPECT_FALSE(meshSourceHasLine(gMesh.triangleSource[16], 23));
+
+    // Numbers outside the store print one line and change nothing.
+    for (const char* n : {"32", "-1", "x", "1x", "99999999999999999999"})
+        EXPECT_EQ(whence(n),
+                  std::string("whence: no triangle ") + n + ", the mesh has 32 triangles\n");
+    console.take();
+    conExecute("whence");
+    EXPECT_EQ(console.take(), "usage: whence <triangle>\n");
+
+    meshClear();
+    EXPECT_EQ(meshSourceCount(), 0);
+    EXPECT_EQ(gMesh.vertexSource[0], MESH_NO_SOURCE);
+    meshAllocVertices(3);
+    meshAddTriangle(0, 1, 2);
+    EXPECT_EQ(whence("0"), "triangle 0: made by no script line\n");
+}
