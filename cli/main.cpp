@@ -46,16 +46,11 @@ void reportRun(const ScriptRunReport& run, const std::string& file) {
     case RUN_COMPILE_ERROR:
         diagnostic(name, run.line, run.column, "error", run.message);
         break;
-    case RUN_STOPPED: {
-        std::string message = run.message;
-        for (size_t i = 0; i < run.callLines.size(); ++i)
-            message +=
-                (i == 0 ? " (called from line " : ", line ") + std::to_string(run.callLines[i]);
-        if (run.moreCalls) message += ", \u2026";
-        if (!run.callLines.empty()) message += ")";
-        diagnostic(name, run.line, 0, "error", message);
+    case RUN_STOPPED:
+        diagnostic(name, run.line, 0, "error",
+                   run.message +
+                       calledFromText(run.callLines.data(), run.callLines.size(), run.moreCalls));
         break;
-    }
     case RUN_NO_GLOBALS:
     case RUN_NO_MAIN:
     case RUN_REFUSED:
