@@ -3,11 +3,11 @@
 #include <SDL.h>
 
 bool WavPlayer::play(const char* path) {
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec wave{};
     Uint8* samples = nullptr;
     Uint32 size = 0;
-    if (path == nullptr || SDL_LoadWAV(path, &spec, &samples, &size) == nullptr) return false;
-    AudioOutFormat wanted{spec.freq, spec.format, spec.channels};
+    if (path == nullptr || SDL_LoadWAV(path, &wave, &samples, &size) == nullptr) return false;
+    AudioOutFormat wanted{wave.freq, wave.format, wave.channels};
     bool sameFormat = out.isOpen() && wanted.rate == format.rate &&
                       wanted.sampleFormat == format.sampleFormat &&
                       wanted.channels == format.channels;
