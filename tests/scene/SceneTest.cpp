@@ -3,9 +3,8 @@
 // the start camera) instead of the demo tree, so the pixels are known. What is drawn is
 // read back from the X server; keys go through it with xdotool.
 #include "../support/MainLoop.h"
-#include "../support/SceneDir.h"
+#include "../support/RunningProgram.h"
 #include "../support/XPixels.h"
-#include "../support/XServer.h"
 
 #include "app/Scene.h"
 #include "app3d/Application3D.h"
@@ -53,30 +52,7 @@ void main() {
 }
 )";
 
-std::string gWindow;
-
-class RunningProgram : public ::testing::Environment {
-public:
-    void SetUp() override {
-        dir_ = std::make_unique<SceneDir>(kSceneScript);
-        errorBoxSetSink([](const char*) { return 1; });
-        textureInstallOpenGL(&hasTextureCubeMap);
-        app3dSetApplication({appInit, appFrame, appShutdown});
-        foundationSetClient({app3dInit, app3dFrame, app3dShutdown});
-        ASSERT_TRUE(foundationInit());
-        gWindow = commandOutput("xdotool search --name '^D_Adarar3E$' | head -n 1");
-        ASSERT_FALSE(gWindow.empty());
-    }
-    void TearDown() override {
-        foundationShutdown();
-        dir_.reset();
-    }
-
-private:
-    std::unique_ptr<SceneDir> dir_;
-};
-
-::testing::Environment* const gProgram = ::testing::AddGlobalTestEnvironment(new RunningProgram);
+RunningProgram* const gProgram = runProgramForTests(kSceneScript, "1024x768x24");
 
 constexpr int kMenu = 25; // the menu bar above the view
 
@@ -101,38 +77,38 @@ protected:
         frames(40); // the opening wipe
     }
     void xdotool(const std::string& args) {
-        commandOutput("xdotool mousemove --window " + gWindow + " 600 300 " + args);
+        commandOutput("xdotool mousemove --window " + gProgram->mainWindow() + " 600 300 " + args);
     }
     // View pixels that are not the background colour, in a box around the view's centre.
     int objectPixels(uint8_t r, uint8_t g, uint8_t b) {
-        const std::vector<uint8_t> rgb = windowRegion(gWindow, 220, kMenu + 130, 200, 200);
+        const std::vector<uint8_t> rgb = windowRegion(gProgram->mainWindow(), 220, kMenu + 130, 200, 200);
         int count = 0;
         for (size_t i = 0; i + 2 < rgb.size(); i += 3)
             if (rgb[i] != r || rgb[i + 1] != g || rgb[i + 2] != b) ++count;
         return count;
     }
-    std::string centre() { return windowPixel(gWindow, 320, kMenu + 227); }
+    std::string centre() { return windowPixel(gProgram->mainWindow(), 320, kMenu + 227); }
 };
 
 TEST_F(SceneTest, TheSceneStandsInTheMiddleOfTheView) {
     EXPECT_NE(centre(), "0,0,0");
     EXPECT_GT(objectPixels(0, 0, 0), 10000);
-    EXPECT_EQ(windowPixel(gWindow, 20, kMenu + 440), "0,0,0");
+    EXPECT_EQ(windowPixel(gProgram->mainWindow(), 20, kMenu + 440), "0,0,0");
 }
 
 TEST_F(SceneTest, BgcolorIsTheBackgroundFromTheNextFrame) {
     conExecute("bgcolor 1 0 0 1");
     frames(2);
-    EXPECT_EQ(windowPixel(gWindow, 20, kMenu + 440), "255,0,0");
-    EXPECT_EQ(windowPixel(gWindow, 630, kMenu + 440), "255,0,0");
+    EXPECT_EQ(windowPixel(gProgram->mainWindow(), 20, kMenu + 440), "255,0,0");
+    EXPECT_EQ(windowPixel(gProgram->mainWindow(), 630, kMenu + 440), "255,0,0");
     EXPECT_NE(centre(), "255,0,0");
 }
 
 TEST_F(SceneTest, UntexturedTubeLooksDifferent) {
-    const std::vector<uint8_t> textured = windowRegion(gWindow, 280, kMenu + 190, 80, 80);
+    const std::vector<uint8_t> textured = windowRegion(gProgram->mainWindow(), 280, kMenu + 190, 80, 80);
     conExecute("useTexture 0");
     frames(2);
-    const std::vector<uint8_t> plain = windowRegion(gWindow, 280, kMenu + 190, 80, 80);
+    const std::vector<uint8_t> plain = windowRegion(gProgram->mainWindow(), 280, kMenu + 190, 80, 80);
     ASSERT_EQ(textured.size(), plain.size());
     ASSERT_FALSE(plain.empty());
     EXPECT_NE(textured, plain);
@@ -162,7 +138,7 @@ TEST_F(SceneTest, ConsoleTypingThroughTheXServer) {
     toggleConsole();
     EXPECT_FALSE(gConsole->isDown);
     frames(2);
-    EXPECT_EQ(windowPixel(gWindow, 630, kMenu + 440), "0,0,255");
+    EXPECT_EQ(windowPixel(gProgram->mainWindow(), 630, kMenu + 440), "0,0,255");
     // The echo and the variable's answer are on screen, in the rows kept while closed.
     EXPECT_NE(std::string(gConsole->text()).find("]bgcolor 0 0 1 1\nbgcolor := 0.000000 "),
               std::string::npos);
