@@ -1,6 +1,7 @@
 #include "app3d/ConsoleKeyboard.h"
 
 #include "foundation/Foundation.h"
+#include "foundation/MouseHandler.h"
 #include "foundation/Timer.h"
 #include "platform/Keys.h"
 
@@ -12,13 +13,21 @@ int ConsoleKeyboard::keyCodeOf(char ch) {
     return vkKeyScan(ch);
 }
 
-int ConsoleKeyboard::queuedKeys(int codes[CONSOLE_KEY_QUEUE]) {
+int ConsoleKeyboard::queuedKeys(ConsoleKey keys[CONSOLE_KEY_QUEUE]) {
     if (!gKeyboard) return 0;
     int count = 0;
     for (int i = gKeyboard->queueReadIndex(); i != gKeyboard->queueWriteIndex();
-         i = (i + 1) % KEY_QUEUE_SIZE)
-        codes[count++] = gKeyboard->queuedKey(i);
+         i = (i + 1) % KEY_QUEUE_SIZE) {
+        const int mods = gKeyboard->queuedMods(i);
+        keys[count++] = {gKeyboard->queuedKey(i), gKeyboard->queuedChar(i),
+                         (mods & KEYMOD_SHIFT ? CONSOLE_MOD_SHIFT : 0) |
+                             (mods & KEYMOD_CTRL ? CONSOLE_MOD_CTRL : 0)};
+    }
     return count;
+}
+
+int ConsoleKeyboard::wheel() {
+    return gMouse ? gMouse->wheel : 0;
 }
 
 bool ConsoleKeyboard::isKeyUp(int key) {

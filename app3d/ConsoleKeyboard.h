@@ -9,8 +9,9 @@ class ConsoleKeyboard final : public ConsoleInput {
 public:
     double time() override;
     int keyCodeOf(char ch) override;
-    int queuedKeys(int codes[CONSOLE_KEY_QUEUE]) override;
+    int queuedKeys(ConsoleKey keys[CONSOLE_KEY_QUEUE]) override;
     bool isKeyUp(int key) override;
+    int wheel() override;
     void saveAndResetKeyboard() override;
     void restoreKeyboard() override;
 

@@ -42,6 +42,8 @@ void Console::addText(const char* text) {
         n = TEXT_BUFFER_SIZE - 1;
     }
     size_t cur = std::strlen(textBuffer);
+    // A view scrolled back stays on the rows it shows.
+    if (scrollBytes > 0) scrollBytes += static_cast<long>(n);
     if (cur + n > TEXT_BUFFER_SIZE - 1) {
         // Dropping exactly n characters keeps the work per append constant.
         size_t keep = cur > n ? cur - n : 0;

@@ -28,6 +28,18 @@ constexpr int CONSOLE_LINES = 32;      // the input line and 31 lines of history
 constexpr int CONSOLE_LINE_SIZE = 256; // at most 255 characters a line
 constexpr int CONSOLE_KEY_QUEUE = 32;  // the keyboard's ring of queued keys
 
+// One key press for text entry: its key code, the character it typed when it went down (0
+// for none; CONSOLE_CHAR_UNKNOWN when the source does not say) and the modifiers held then
+// (CONSOLE_MOD_ bits).
+constexpr int CONSOLE_CHAR_UNKNOWN = -1;
+struct ConsoleKey {
+    int code;
+    int ch = CONSOLE_CHAR_UNKNOWN;
+    int mods = 0;
+};
+constexpr int CONSOLE_MOD_SHIFT = 1;
+constexpr int CONSOLE_MOD_CTRL = 2;
+
 // What the drop-down console needs from the keyboard and the clock of the layers above.
 class ConsoleInput {
 public:
@@ -36,9 +48,11 @@ public:
     virtual double time() = 0;
     // The key code that types ch, with the shift flag 0x100 when Shift is needed.
     virtual int keyCodeOf(char ch) = 0;
-    // The key codes queued in this frame, oldest first, into codes; returns how many.
-    virtual int queuedKeys(int codes[CONSOLE_KEY_QUEUE]) = 0;
+    // The key presses queued in this frame, oldest first, into keys; returns how many.
+    virtual int queuedKeys(ConsoleKey keys[CONSOLE_KEY_QUEUE]) = 0;
     virtual bool isKeyUp(int key) = 0;
+    // The wheel turned during this frame: +120 a notch away from the user.
+    virtual int wheel() { return 0; }
     // Copies the whole keyboard aside, then resets it: the rest of the frame sees no key.
     virtual void saveAndResetKeyboard() = 0;
     // Puts the copy back.
@@ -55,6 +69,11 @@ struct ConsoleFrame {
     int width, height; // the view is width x height cells
     int style;         // opening style: 1 zoom and spin, 2 unfold, others none here
     float fraction;    // opening progress 0..1
+    // A dark backdrop of this opacity behind the rows from the top down to backdropRows,
+    // from x = backdropLeft to the right edge; none at opacity 0.
+    float backdrop = 0.0f;
+    float backdropRows = 0.0f;
+    float backdropLeft = 0.0f;
 };
 
 // Draws the console's glyphs: quadCount quads of four corners each, in order.
@@ -86,6 +105,8 @@ public:
     // "ConsoleData/Font.bmp". False only when no font texture could be made; a font that
     // does not load leaves the cells untextured.
     bool init(int width, int height);
+    // The font from a picture file; when it cannot be loaded, the built-in glyphs.
+    void loadFont(const char* name);
     void setInput(ConsoleInput* newInput) { input = newInput; }
     void setRenderer(ConsoleRenderer* newRenderer) { renderer = newRenderer; }
 
@@ -96,8 +117,15 @@ public:
     void restoreInput();
     // Last in the frame.
     void draw();
-    // One queued key code (a virtual-key code).
+    // One queued key code (a virtual-key code). A key whose character is unknown takes the
+    // one its code and the Shift key's state of the frame give.
     void handleKey(int code);
+    void handleKey(const ConsoleKey& key);
+    // Scrolls the open console's text up (positive) or down by rows; never past its top,
+    // and 0 or less at the bottom returns there.
+    void scroll(int rows);
+    // Rows the view is scrolled up from the newest text (0 at the bottom).
+    int scrolledRows() const;
     // Adds count characters to the current row of the frame's glyphs.
     void drawText(const char* chars, int count);
 
@@ -115,6 +143,8 @@ public:
     int droptype;
     double toggleTime;
     float dropFraction;
+    int cursor = 0;         // where typing goes in the input line, 0..inputLength
+    float backdrop = 0.6f;  // opacity of the dark backdrop behind the open console's rows
 
 protected:
     char textBuffer[TEXT_BUFFER_SIZE];
@@ -123,6 +153,16 @@ protected:
 private:
     void appendInput(char ch);
     void drawScrollBack(float firstRow, bool clipAbove);
+    void drawGlyph(unsigned code, int column);
+    void setInputLine(const char* text);
+    bool editKey(const ConsoleKey& key);
+    void complete();
+    int pageRows() const;
+
+    // The view's newest row ends this many bytes before the text's end; 0: at the bottom.
+    // New text moves the end, not the view.
+    long scrollBytes = 0;
+    bool tabPending = false; // the last key was a Tab that left several candidates
 
     bool keyboardSaved = false;
     ConsoleInput* input = nullptr;

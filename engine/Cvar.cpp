@@ -1,6 +1,7 @@
 #include "engine/Cvar.h"
 
 #include "engine/Console.h"
+#include "engine/ConsoleHelp.h"
 #include "engine/CvarOrder.h"
 
 #include <algorithm>
@@ -278,6 +279,8 @@ void conExecute(const char* line) {
     if (conArgc == 0) return;
     if (ConsoleCommand* obj = cvarFind(conArgv[0]))
         obj->execute(conArgc, conArgv);
-    else
+    else {
         conPrintf("unknown cvar \"%s\"\n", conArgv[0]);
+        conSuggest(conArgv[0]);
+    }
 }

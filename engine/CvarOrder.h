@@ -21,10 +21,12 @@ inline constexpr std::string_view kCvarOrder[] = {
     "CamPos", "CamAngle", "CamTrackMethod", "CamTrackLerpC", "CamTrackSlerpC", "CamOffsetPos",
     "CamOffsetAngle", "CamZNear", "CamZFar", "CamAdjustRatio", "CamHalfWidth", "CamHalfHeight",
     // the modeller's provenance of triangles
-    "whence"};
+    "whence",
+    // the console's own help
+    "help"};
 
 inline constexpr int kCvarOrderCount = sizeof kCvarOrder / sizeof kCvarOrder[0];
-static_assert(kCvarOrderCount == 40);
+static_assert(kCvarOrderCount == 41);
 
 // Position of name in the table, or kCvarOrderCount when it is not listed.
 constexpr int cvarOrderRank(std::string_view name) {

@@ -121,10 +121,16 @@ long Display::windowProc(const Event& e) {
         requestQuit();
         return 0;
     case EV_KEYDOWN:
-        if (wpKeyboard) wpKeyboard->keyDown(e.key);
+        if (wpKeyboard)
+            wpKeyboard->keyDown(e.key, e.ch,
+                                (e.buttons & MK_SHIFT ? KEYMOD_SHIFT : 0) |
+                                    (e.buttons & MK_CONTROL ? KEYMOD_CTRL : 0));
         return 0;
     case EV_KEYUP:
         if (wpKeyboard) wpKeyboard->keyUp(e.key);
+        return 0;
+    case EV_KILLFOCUS:
+        if (wpKeyboard) wpKeyboard->releaseAll();
         return 0;
     case EV_COMMAND:
         if (commandHook && commandHook(e.code, e.command, nullptr)) return 0;

@@ -26,6 +26,10 @@ inline int keyStateOf(bool downNow, bool downBefore) {
     return downBefore ? KEY_RELEASED : KEY_UP;
 }
 
+// Modifiers held when a key went down, as the key queue records them.
+inline constexpr int KEYMOD_SHIFT = 1;
+inline constexpr int KEYMOD_CTRL = 2;
+
 // Runs a binding's text (the console's line execution).
 using KeyBindingHandler = void (*)(const char* text);
 
@@ -37,11 +41,19 @@ public:
     void reset();
 
     // From key messages; auto-repeats arrive as further key-downs. Codes outside 0..255
-    // name no key and are ignored.
-    void keyDown(int key);
+    // name no key and are ignored. ch is the character the key typed, as the window system
+    // worked it out when the key went down (Shift, Caps Lock and the layout applied), 0 when
+    // it typed none; mods are the KEYMOD_ bits held then. Both are queued with the key, so
+    // text entry never depends on what a modifier's state is by the next frame.
+    void keyDown(int key, int ch = 0, int mods = 0);
     void keyUp(int key);
+    // The window lost the keyboard: every key it holds reads as released, since their
+    // key-ups will go elsewhere.
+    void releaseAll();
 
-    // Once per frame: derives the states and runs the bindings, in ascending key order.
+    // Once per frame: derives the states and runs the bindings, in ascending key order. A
+    // press or release that the frame's state does not show (a tap between two updates)
+    // still runs its binding, once for each time it happened.
     void update();
     // Last thing in a frame: queued keys no one read are dropped.
     void endFrame();
@@ -61,14 +73,21 @@ public:
     int queueReadIndex() const { return queueRead; }
     int queueWriteIndex() const { return queueWrite; }
     int queuedKey(int index) const { return keyQueue[index % KEY_QUEUE_SIZE]; }
+    int queuedChar(int index) const { return charQueue[index % KEY_QUEUE_SIZE]; }
+    int queuedMods(int index) const { return modQueue[index % KEY_QUEUE_SIZE]; }
 
 private:
     unsigned char keyStates[KEY_COUNT];
     int keyQueue[KEY_QUEUE_SIZE];
+    int charQueue[KEY_QUEUE_SIZE];
+    int modQueue[KEY_QUEUE_SIZE];
     int queueRead;
     int queueWrite;
     unsigned char downNow[KEY_COUNT];
     unsigned char downBefore[KEY_COUNT];
+    // Presses (up to down) and releases since the last update, for the bindings of taps.
+    unsigned char presses[KEY_COUNT];
+    unsigned char releases[KEY_COUNT];
     KeyBindingHandler bindingHandler;
     char bindings[KEY_COUNT][4][KEY_BINDING_SIZE];
 };

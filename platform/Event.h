@@ -18,6 +18,7 @@ enum EventType {
     EV_DROPFILES,    // files were dropped on the window: fileCount paths in files
     EV_DEVICECHANGE, // media arrived or went: device and data as the CD object expects
     EV_MCINOTIFY,    // a CD device reports the end of a request: code and device
+    EV_KILLFOCUS,    // the view lost the keyboard: its key-ups will go elsewhere
 };
 
 // Mouse button flags, as the button-state word of a mouse message carries them.
@@ -31,6 +32,8 @@ struct Event {
     EventType type;
     int width = 0, height = 0;          // EV_SIZE
     int key = 0;                        // EV_KEYDOWN, EV_KEYUP: virtual-key code (platform/Keys.h)
+    int ch = 0;                         // EV_KEYDOWN: the character typed (layout, Shift and
+                                        // Caps Lock applied), 0 when none; Shift and Ctrl in buttons
     int x = 0, y = 0;                   // mouse events: view pixels, 0,0 at the top-left
     unsigned buttons = 0;               // mouse events: MK_* of the buttons down after the event
                                         // and of Shift and Ctrl

@@ -45,6 +45,18 @@ void ConsoleRendererGL::drawConsole(const ConsoleFrame& frame, Texture* font,
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    if (frame.backdrop > 0.0f) {
+        // Dark behind the rows, so text over a bright model stays readable.
+        glDisable(GL_TEXTURE_2D);
+        glColor4f(0.0f, 0.0f, 0.0f, frame.backdrop);
+        glBegin(GL_QUADS);
+        glVertex2f(frame.backdropLeft, 0.0f);
+        glVertex2f(w, 0.0f);
+        glVertex2f(w, frame.backdropRows);
+        glVertex2f(frame.backdropLeft, frame.backdropRows);
+        glEnd();
+        glEnable(GL_TEXTURE_2D);
+    }
     if (font) font->bind();
     glColor4f(1.0f, 1.0f, 1.0f, 0.75f);
     glDisableClientState(GL_NORMAL_ARRAY);

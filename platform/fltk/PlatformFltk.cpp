@@ -96,8 +96,11 @@ int GlView::handle(int event) {
     e.x = Fl::event_x();
     e.y = Fl::event_y();
     switch (event) {
-    case FL_FOCUS:
     case FL_UNFOCUS:
+        e.type = EV_KILLFOCUS;
+        owner->send(e);
+        return 1;
+    case FL_FOCUS:
     case FL_ENTER:
     case FL_LEAVE:
         return 1;
@@ -111,6 +114,14 @@ int GlView::handle(int event) {
             return 0;
         e.type = event == FL_KEYDOWN ? EV_KEYDOWN : EV_KEYUP;
         e.key = vk;
+        // The character as X worked it out at this very moment: Shift and Caps Lock as
+        // they were when the key went down, whatever they are by the next frame.
+        if (event == FL_KEYDOWN && Fl::event_length() == 1) {
+            const unsigned char c = static_cast<unsigned char>(Fl::event_text()[0]);
+            if (c >= 32 && c < 127) e.ch = c;
+        }
+        if (Fl::event_state() & FL_SHIFT) e.buttons |= MK_SHIFT;
+        if (Fl::event_state() & FL_CTRL) e.buttons |= MK_CONTROL;
         owner->send(e);
         return 1;
     }

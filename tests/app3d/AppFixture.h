@@ -64,12 +64,18 @@ protected:
         key(vk, true);
         key(vk, false);
     }
-    // Types text into the console as key presses, with Shift where the layout needs it.
+    // Types text into the console as key presses, with Shift where the layout needs it and
+    // the character each key typed, as the window system reports them.
     void type(const std::string& text) {
         for (char c : text) {
             const int scan = vkKeyScan(c);
             if (scan & VKSCAN_SHIFT) key(VK_SHIFT, true);
-            tap(scan & 0xFF);
+            Event e{EV_KEYDOWN};
+            e.key = scan & 0xFF;
+            e.ch = static_cast<unsigned char>(c);
+            e.buttons = scan & VKSCAN_SHIFT ? MK_SHIFT : 0;
+            nullPlatformPostEvent(e);
+            key(scan & 0xFF, false);
             if (scan & VKSCAN_SHIFT) key(VK_SHIFT, false);
             frame();
         }

@@ -20,7 +20,7 @@ TEST_F(AppTest, FrameRateIsOneAfterTheFirstFrameThenReportedEachSecond) {
     EXPECT_EQ(printed, "FPS: 4.000000\nFPS: 4.000000\n");
 }
 
-TEST_F(AppTest, ListcmdsNamesAllThirtyNineInOrder) {
+TEST_F(AppTest, ListcmdsNamesAllInOrder) {
     std::string want;
     for (std::string_view name : kCvarOrder)
         want += std::string(name) + "\n";
@@ -38,12 +38,60 @@ TEST_F(AppTest, BoundKeyRunsItsLineInItsState) {
     frame();
     EXPECT_EQ(capture.take(), "displayFPS := 0\ndisplayFPS := 0\n");
     run("bind q quit");
-    tap('Q'); // down and up between two frames: never seen as pressed
-    frame();
-    EXPECT_EQ(quitRequested, 0);
     key('Q', true);
     frame();
     EXPECT_EQ(quitRequested, 1);
+}
+
+TEST_F(AppTest, TapsBetweenTwoFramesFireTheirBindingOnceEach) {
+    run("bind c CamZNear");
+    tap('C'); // down and up before the next frame: never seen as pressed, still a press
+    frame();
+    EXPECT_EQ(capture.take(), "CamZNear := 1.000000\n");
+    EXPECT_EQ(gKeyboard->keyState('C'), KEY_UP); // the camera keys' view stays per frame
+    tap('C');
+    tap('C');
+    frame();
+    EXPECT_EQ(capture.take(), "CamZNear := 1.000000\nCamZNear := 1.000000\n");
+    frame();
+    EXPECT_EQ(capture.take(), "");
+}
+
+TEST_F(AppTest, ShiftPressedAndReleasedBetweenFramesStillTypesTheCapital) {
+    tap(VK_OEM_3);
+    frame();
+    ASSERT_TRUE(gConsole->isDown);
+    // The whole of "Cp" arrives between two frames: by the frame Shift is up again.
+    Event e{EV_KEYDOWN};
+    key(VK_SHIFT, true);
+    e.key = 'C';
+    e.ch = 'C';
+    e.buttons = MK_SHIFT;
+    nullPlatformPostEvent(e);
+    key('C', false);
+    key(VK_SHIFT, false);
+    e.key = 'P';
+    e.ch = 'p';
+    e.buttons = 0;
+    nullPlatformPostEvent(e);
+    key('P', false);
+    frame();
+    EXPECT_STREQ(gConsole->lines[0], "Cp");
+}
+
+TEST_F(AppTest, LosingTheKeyboardReleasesHeldKeys) {
+    key('E', true);
+    frame();
+    EXPECT_EQ(gCamera->position.x, 0.5f);
+    // The key-up goes to the window that took the keyboard.
+    nullPlatformPostEvent(Event{EV_KILLFOCUS});
+    frame();
+    EXPECT_EQ(gKeyboard->keyState('E'), KEY_RELEASED);
+    const float x = gCamera->position.x;
+    frame();
+    frame();
+    EXPECT_EQ(gKeyboard->keyState('E'), KEY_UP);
+    EXPECT_EQ(gCamera->position.x, x); // stopped, with no key-up ever seen
 }
 
 TEST_F(AppTest, SetModeReportsAndARefusedModeChangesNothing) {

@@ -136,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(
         LinesCase{"ArrayDouble", {"double 0.125"}, "double := 0.125000\n"},
         LinesCase{"CommandPrintsNothing", {"savemesh out"}, ""},
         LinesCase{"Unbound", {"CamZNear 3"}, "CamZNear is not bound\n"},
-        LinesCase{"Unknown", {"camPos 1", ""}, "unknown cvar \"camPos\"\nunknown cvar \"\"\n"}),
+        LinesCase{"Unknown", {"camPos 1", ""}, "unknown cvar \"camPos\"\ndid you mean CamPos?\nunknown cvar \"\"\n"}),
     [](const testing::TestParamInfo<LinesCase>& info) { return info.param.name; });
 
 TEST_F(CvarTest, HandlerRunsAfterSetAndBeforePrintAlsoWithoutArguments) {

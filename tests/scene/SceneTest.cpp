@@ -10,6 +10,7 @@
 #include "app3d/Application3D.h"
 #include "app3d/Camera.h"
 #include "engine/Console.h"
+#include "engine/ConsoleGlyphs.h"
 #include "engine/Cvar.h"
 #include "engine/gl/TextureGL.h"
 #include "foundation/Display.h"
@@ -74,7 +75,11 @@ protected:
         const bool was = gConsole->isDown;
         xdotool("key grave");
         ASSERT_TRUE(runUntil([&] { return gConsole->isDown != was; }));
-        frames(40); // the opening wipe
+        // The opening wipe.
+        if (!was) {
+            ASSERT_TRUE(runUntil([] { return gConsole->dropFraction >= 1.0f; }));
+        }
+        frames(2);
     }
     void xdotool(const std::string& args) {
         commandOutput("xdotool mousemove --window " + gProgram->mainWindow() + " 600 300 " + args);
@@ -155,6 +160,87 @@ TEST_F(SceneTest, HoldingEFliesTheCameraForward) {
     EXPECT_EQ(gCamera->position.x, x); // stopped with the key
     EXPECT_EQ(gCamera->position.y, 0.0f);
     conExecute("CamPos 0 0 0");
+}
+
+TEST_F(SceneTest, TypingFasterThanTheFramesKeepsEveryCapital) {
+    toggleConsole();
+    // xdotool types the whole line before the loop runs again: every key, Shift's presses
+    // and releases among them, arrives between the same two frames, as on a loaded machine.
+    xdotool("type --delay 1 'CamPos 1 2 3'");
+    xdotool("key Return");
+    ASSERT_TRUE(runUntil([] { return gCamera->position.x == 1.0f; }));
+    EXPECT_EQ(gCamera->position.y, 2.0f);
+    EXPECT_EQ(gCamera->position.z, 3.0f);
+    xdotool("type --delay 1 'help CamPos'");
+    xdotool("key Return");
+    ASSERT_TRUE(runUntil([] {
+        const std::string text = gConsole->text();
+        return text.size() > 40 &&
+               text.substr(text.size() - 50) ==
+                   "]help CamPos\nCamPos X Y Z - the camera's position\n";
+    }));
+    conExecute("CamPos 0 0 0");
+    toggleConsole();
+}
+
+TEST_F(SceneTest, PageUpShowsOlderRowsThatNewOutputLeavesAlone) {
+    for (int i = 0; i < 500; ++i)
+        conPrintf("scrollback line %d\n", i);
+    toggleConsole();
+    const std::vector<uint8_t> bottom = windowRegion(gProgram->mainWindow(), 0, kMenu, 640, 420);
+    xdotool("key Prior");
+    ASSERT_TRUE(runUntil([] { return gConsole->scrolledRows() > 0; }));
+    frames(2);
+    const int rows = gConsole->scrolledRows();
+    commandOutput("import -silent -window " + gProgram->mainWindow() + " " FW_BINARY_DIR
+                  "/console-scrolled.png");
+    const std::vector<uint8_t> scrolled = windowRegion(gProgram->mainWindow(), 0, kMenu, 640, 420);
+    EXPECT_NE(bottom, scrolled);
+    conPrintf("output while scrolled\n");
+    frames(2);
+    EXPECT_EQ(windowRegion(gProgram->mainWindow(), 0, kMenu, 640, 420), scrolled);
+    EXPECT_EQ(gConsole->scrolledRows(), rows + 1);
+    xdotool("key End");
+    ASSERT_TRUE(runUntil([] { return gConsole->scrolledRows() == 0; }));
+    toggleConsole();
+}
+
+// Without a font file the console draws the glyphs it carries: each cell of a typed capital
+// shows that capital's design, not a solid block.
+TEST_F(SceneTest, WithoutAFontFileTheBuiltInGlyphsAreDrawn) {
+    conExecute("ConsoleFont no-such-font.bmp");
+    conExecute("Console width 40"); // cells of 16 pixels across, as the glyph pictures are
+    conExecute("Console height 25");
+    conExecute("Console backdrop 0");
+    toggleConsole();
+    xdotool("type --delay 1 'HMW'");
+    ASSERT_TRUE(runUntil([] { return std::string(gConsole->lines[0]) == "HMW"; }));
+    frames(2);
+    const float cellH = 455.0f / 25.0f;
+    const std::vector<uint8_t> row =
+        windowRegion(gProgram->mainWindow(), 0, kMenu + 455 - 19, 640, 19);
+    int agree = 0, samples = 0;
+    for (int k = 1; k <= 3; ++k) {
+        const char* design = consolefont::kGlyphs["]HMW"[k] - 32];
+        for (int r = 0; r < 7; ++r)
+            for (int c = 0; c < 5; ++c) {
+                const int x = k * 16 + 3 + 2 * c + 1;
+                const int y = static_cast<int>(24 * cellH + (2 * r + 1) * cellH / 16.0f) - (455 - 19);
+                const size_t at = (static_cast<size_t>(y) * 640 + x) * 3;
+                ASSERT_LT(at + 2, row.size());
+                const bool lit = row[at] > 100;
+                agree += lit == (design[r * 6 + c] == '#');
+                ++samples;
+            }
+    }
+    EXPECT_GE(agree, samples * 9 / 10) << agree << " of " << samples;
+    commandOutput("import -silent -window " + gProgram->mainWindow() + " " FW_BINARY_DIR
+                  "/console-builtin-font.png");
+    conExecute("ConsoleFont font.bmp");
+    conExecute("Console width 80");
+    conExecute("Console height 50");
+    conExecute("Console backdrop 0.6");
+    toggleConsole();
 }
 
 } // namespace
