@@ -1,5 +1,6 @@
 #include "app/Scene.h"
 
+#include "app/ViewNavigation.h"
 #include "app3d/Camera.h"
 #include "editor/ScriptMenu.h"
 #include "editor/ScriptWindow.h"
@@ -19,6 +20,7 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -112,6 +114,10 @@ bool appInit() {
     cameraKeys = 1;
     sceneSetUp(hasSeparateSpecularColor);
     if (!scriptWndCreate()) return false;
+    int viewItems = 0;
+    const PlatMenuItem* view = viewMenuItems(&viewItems);
+    scriptMenuSetExtra(view, viewItems, viewMenuCommand);
+    viewMenuForget();
     if (!scriptMenuCreate()) return false;
     menuCreated = true;
     if (gDisplay) gDisplay->clickHook = sceneClick;
@@ -123,8 +129,22 @@ bool appInit() {
 void appFrame() {
     scriptMenuFrame();
     scriptWndFrame();
+    viewMenuFrame();
+    if (gCamera) {
+        const Vector3 position = gCamera->position;
+        const Quaternion orientation = gCamera->orientation;
+        viewNavigationFrame();
+        // The mouse moved the camera: this frame already shows it.
+        if (std::memcmp(&position, &gCamera->position, sizeof position) ||
+            std::memcmp(&orientation, &gCamera->orientation, sizeof orientation)) {
+            gCamera->updateFrustum();
+            gCamera->apply(CAM_PROJECTION | CAM_ROTATION | CAM_TRANSLATION);
+        }
+    }
     glClearColor(bgcolor[0], bgcolor[1], bgcolor[2], bgcolor[3]);
-    sceneDraw(gMesh, lightpos, {useTexture != 0, meshTexture().texName, useBlend != 0});
+    float light[4];
+    viewLightPosition(light);
+    sceneDraw(gMesh, light, {useTexture != 0, meshTexture().texName, useBlend != 0});
     if (clickWaiting) {
         clickWaiting = false;
         pickAt(clickX, clickY);
@@ -140,6 +160,8 @@ void appShutdown() {
     if (gDisplay && gDisplay->clickHook == sceneClick) gDisplay->clickHook = nullptr;
     picked = -1;
     clickWaiting = false;
+    viewNavigationReset();
+    scriptMenuSetExtra(nullptr, 0, nullptr);
     tint = Tint();
     menuCreated = false;
     scriptWndDestroy();

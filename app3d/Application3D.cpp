@@ -22,6 +22,7 @@
 
 float currentFPS = 0.0f;
 int displayFPS = 0;
+int polygonMode = 2;
 
 namespace {
 
@@ -199,7 +200,6 @@ ConsoleCommand bindCmd("bind", bindCommand);
 // ---------------------------------------------------------------------------
 // Frame rate and render state
 
-int polygonMode = 2;
 int cullFace = 0;
 int depthTest = 0;
 float clearColor[4] = {0, 0, 0, 1};

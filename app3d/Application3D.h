@@ -25,3 +25,5 @@ void app3dShutdown();
 // The last measured frame rate, and whether it is printed once a second.
 extern float currentFPS;
 extern int displayFPS;
+// How polygons are drawn: 0 points, 1 lines, 2 filled (the polygonMode variable).
+extern int polygonMode;

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <strings.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -33,6 +34,9 @@ constexpr size_t kPathSize = 256;
 char gDialogPath[kPathSize] = "";
 
 ScriptFileDialog gFileDialog = nullptr;
+const PlatMenuItem* gExtraItems = nullptr;
+int gExtraCount = 0;
+bool (*gExtraCommand)(int id) = nullptr;
 bool gAutoReload = false;
 bool gToldUnsaved = false;
 std::chrono::steady_clock::time_point gLastLook;
@@ -106,8 +110,9 @@ bool scriptMenuCreate() {
     }
     gDisplay->commandHook = scriptMenuCommand;
     gDisplay->messageHook = scriptMenuDrop;
-    if (!platMenuSet(gDisplay->window, kScriptMenu,
-                     static_cast<int>(sizeof kScriptMenu / sizeof kScriptMenu[0]))) {
+    std::vector<PlatMenuItem> items(std::begin(kScriptMenu), std::end(kScriptMenu));
+    if (gExtraItems) items.insert(items.end(), gExtraItems, gExtraItems + gExtraCount);
+    if (!platMenuSet(gDisplay->window, items.data(), static_cast<int>(items.size()))) {
         conPrintf("failed to set the scriptMenu to the window\n");
         return false;
     }
@@ -121,6 +126,12 @@ void scriptMenuDestroy() {
     gDisplay->commandHook = nullptr;
     gDisplay->messageHook = nullptr;
     gAutoReload = false;
+}
+
+void scriptMenuSetExtra(const PlatMenuItem* items, int count, bool (*command)(int id)) {
+    gExtraItems = items;
+    gExtraCount = items ? count : 0;
+    gExtraCommand = command;
 }
 
 bool scriptMenuCommand(int code, int id, void*) {
@@ -149,7 +160,7 @@ bool scriptMenuCommand(int code, int id, void*) {
         toggleAutoReload();
         return true;
     default:
-        return false;
+        return gExtraCommand && gExtraCommand(id);
     }
 }
 

@@ -20,6 +20,10 @@
 // Attaches the menu and installs the command and file-drop hooks; false, with its message,
 // when the menu cannot be attached.
 bool scriptMenuCreate();
+// Menus of the layers above (the View menu), set before scriptMenuCreate: their items
+// follow the script menu's on the menu bar, and ids the script menu does not know go to
+// command (which returns true for its own).
+void scriptMenuSetExtra(const PlatMenuItem* items, int count, bool (*command)(int id));
 // Detaches the menu from the main window.
 void scriptMenuDestroy();
 // Once a frame: the automatic reload looks at the editor's file (a few times a second).

@@ -23,10 +23,12 @@ inline constexpr std::string_view kCvarOrder[] = {
     // the modeller's provenance of triangles
     "whence",
     // the console's own help
-    "help"};
+    "help",
+    // looking at the model
+    "autoFrame", "headlight"};
 
 inline constexpr int kCvarOrderCount = sizeof kCvarOrder / sizeof kCvarOrder[0];
-static_assert(kCvarOrderCount == 41);
+static_assert(kCvarOrderCount == 43);
 
 // Position of name in the table, or kCvarOrderCount when it is not listed.
 constexpr int cvarOrderRank(std::string_view name) {

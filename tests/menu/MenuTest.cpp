@@ -4,12 +4,16 @@
 #include "../app3d/AppFixture.h"
 #include "../modeller/TempDir.h"
 
+#include "app/ViewNavigation.h"
+#include "app3d/Application3D.h"
 #include "editor/ScriptMenu.h"
 #include "editor/ScriptWindow.h"
 #include "editor/null/NullEditor.h"
 #include "modeller/ScriptText.h"
 
+#include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <filesystem>
 #include <thread>
 #include <unistd.h>
@@ -92,7 +96,7 @@ protected:
 
 TEST_F(MenuTest, TheMenuHasItsItemsKeysAndIds) {
     const std::vector<PlatMenuItem>& menu = nullPlatformWindow().menu;
-    ASSERT_EQ(menu.size(), 8u);
+    ASSERT_EQ(menu.size(), 14u); // the script menu's eight, then the View menu
     const std::pair<int, int> want[] = {{ID_FILE_NEW, PLAT_KEY_CTRL | 'N'},
                                         {ID_FILE_OPEN, PLAT_KEY_CTRL | 'O'},
                                         {ID_FILE_SAVE, PLAT_KEY_CTRL | 'S'},
@@ -101,12 +105,37 @@ TEST_F(MenuTest, TheMenuHasItsItemsKeysAndIds) {
                                         {0, 0},
                                         {ID_FILE_EXIT, 0},
                                         {ID_WINDOW_SCRIPT, 0}};
-    for (size_t i = 0; i < menu.size(); ++i) {
+    for (size_t i = 0; i < std::size(want); ++i) {
         EXPECT_EQ(menu[i].id, want[i].first) << i;
         EXPECT_EQ(menu[i].key, want[i].second) << i;
     }
     EXPECT_EQ(menu[4].flags, PLAT_MENU_TOGGLE);
     EXPECT_STREQ(menu[6].path, "&File/E&xit");
+    const int viewIds[] = {ID_VIEW_FRAME, ID_VIEW_RESET, 0, ID_VIEW_HEADLIGHT, ID_VIEW_WIREFRAME,
+                           ID_VIEW_FPS};
+    for (size_t i = 0; i < std::size(viewIds); ++i) {
+        EXPECT_EQ(menu[8 + i].id, viewIds[i]) << i;
+        EXPECT_EQ(std::string(menu[8 + i].path).rfind("&View/", 0), 0u) << i;
+    }
+}
+
+TEST_F(MenuTest, ViewMenuTogglesFollowTheirVariables) {
+    EXPECT_TRUE(command(ID_VIEW_HEADLIGHT));
+    EXPECT_EQ(headlight, 1);
+    EXPECT_TRUE(command(ID_VIEW_WIREFRAME));
+    EXPECT_EQ(polygonMode, 1);
+    EXPECT_TRUE(command(ID_VIEW_FPS));
+    EXPECT_EQ(displayFPS, 1);
+    frame();
+    std::vector<int> checked = nullPlatformWindow().checked;
+    std::sort(checked.begin(), checked.end());
+    EXPECT_EQ(checked, (std::vector<int>{ID_VIEW_HEADLIGHT, ID_VIEW_WIREFRAME, ID_VIEW_FPS}));
+    conExecute("polygonMode 2"); // from the console: the mark follows
+    conExecute("headlight 0");
+    EXPECT_TRUE(command(ID_VIEW_FPS));
+    frame();
+    EXPECT_TRUE(nullPlatformWindow().checked.empty());
+    EXPECT_EQ(displayFPS, 0);
 }
 
 TEST_F(MenuTest, NewEmptiesTheScriptAndRunsIt) {
