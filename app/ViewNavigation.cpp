@@ -350,6 +350,16 @@ bool meshOutOfView() {
     return true;
 }
 
+// Home went down since the last frame. Read from the key queue, so that a tap shorter
+// than a frame counts too.
+bool homePressed() {
+    if (!gKeyboard) return false;
+    for (int i = gKeyboard->queueReadIndex(); i != gKeyboard->queueWriteIndex();
+         i = (i + 1) % KEY_QUEUE_SIZE)
+        if (gKeyboard->queuedKey(i) == VK_HOME) return true;
+    return false;
+}
+
 void afterRun() {
     if (scriptRunCount() == nav.run) return;
     nav.run = scriptRunCount();
@@ -392,7 +402,7 @@ void viewNavigationFrame() {
     // While the console is open, the keys and the wheel are its own.
     const bool consoleOpen = gConsole && gConsole->isDown;
     if (!consoleOpen) {
-        if (gKeyboard && gKeyboard->keyState(VK_HOME) == KEY_PRESSED) viewFrameMesh();
+        if (homePressed()) viewFrameMesh();
         mouseFrame();
     } else {
         nav.button = -1;

@@ -7,6 +7,7 @@
 #include "../support/XPixels.h"
 
 #include "app/Scene.h"
+#include "app/ViewNavigation.h"
 #include "app3d/Application3D.h"
 #include "app3d/Camera.h"
 #include "engine/Console.h"
@@ -241,6 +242,50 @@ TEST_F(SceneTest, WithoutAFontFileTheBuiltInGlyphsAreDrawn) {
     conExecute("Console height 50");
     conExecute("Console backdrop 0.6");
     toggleConsole();
+}
+
+std::string consoleAnswer(const char* line) {
+    conExecute(line);
+    const std::string text = gConsole->text();
+    const size_t start = text.rfind('\n', text.size() - 2);
+    return text.substr(start == std::string::npos ? 0 : start + 1);
+}
+
+TEST_F(SceneTest, LeftDragOrbitsTheView) {
+    conExecute("CamPos 0 0 0");
+    conExecute("CamAngle 0 0 0 1");
+    frames(2);
+    const std::vector<uint8_t> before = windowRegion(gProgram->mainWindow(), 0, kMenu, 640, 455);
+    const std::string w = gProgram->mainWindow();
+    commandOutput("xdotool mousemove --window " + w + " 200 240 mousedown 1");
+    frames(3);
+    for (int x = 220; x <= 400; x += 20) {
+        commandOutput("xdotool mousemove --window " + w + " " + std::to_string(x) + " 240");
+        frames(2);
+    }
+    commandOutput("xdotool mouseup 1");
+    frames(3);
+    EXPECT_NE(windowRegion(gProgram->mainWindow(), 0, kMenu, 640, 455), before);
+    EXPECT_NE(consoleAnswer("CamPos"), "CamPos := 0.000000 0.000000 0.000000\n");
+    // Dragged to the right: the camera went round to its left, +Y.
+    EXPECT_GT(gCamera->position.y, 1.0f);
+    commandOutput("import -silent -window " + w + " " FW_BINARY_DIR "/orbit-drag.png");
+}
+
+TEST_F(SceneTest, HomeFramesTheMeshAndResetRestoresTheStartCamera) {
+    conExecute("CamAngle 0 0 0 1");
+    conExecute("CamPos -400 250 120"); // the tube far off to the side, out of the middle
+    frames(3);
+    EXPECT_EQ(centre(), "0,0,0");
+    xdotool("key Home");
+    ASSERT_TRUE(runUntil([] { return gCamera->position.y < 1.0f; }, 5));
+    frames(30);
+    EXPECT_NE(centre(), "0,0,0");
+    EXPECT_GT(objectPixels(0, 0, 0), 10000);
+    ASSERT_TRUE(gDisplay->commandHook(0, ID_VIEW_RESET, nullptr));
+    ASSERT_TRUE(runUntil([] { return gCamera->position.x == 0.0f && gCamera->position.y == 0.0f; }));
+    EXPECT_EQ(consoleAnswer("CamPos"), "CamPos := 0.000000 0.000000 0.000000\n");
+    EXPECT_EQ(consoleAnswer("CamAngle"), "CamAngle := 0.000000 0.000000 0.000000 1.000000\n");
 }
 
 } // namespace
