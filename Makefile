@@ -11,6 +11,8 @@ BASE_PKGS  += libcdio-dev libcdio-cdda-dev libcdio-paranoia-dev libsdl2-dev
 BASE_PKGS  += libassimp-dev libpng-dev
 # UTF-8 decoding for fernwick-cli's terminal output
 BASE_PKGS  += libunistring-dev
+# The example scripts' tests check that closed shapes export as watertight STL
+BASE_PKGS  += admesh
 # The window: FLTK, Xlib and XRandR, OpenGL; its tests run a private X server and drive it.
 GUI_PKGS   := libfltk1.3-dev libx11-dev libxrandr-dev libgl1-mesa-dev libglu1-mesa-dev \
               libegl-dev xvfb xauth xdotool imagemagick

@@ -46,6 +46,8 @@ void meshClear() {
     gMesh.vertexCount = 0;
     gMesh.triangleCount = 0;
     gTexturePath.clear();
+    // A run that never calls setTexture is drawn untextured, not in the last run's texture.
+    meshTexture().release();
 }
 
 int32_t meshAllocVertices(int32_t n) {

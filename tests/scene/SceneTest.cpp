@@ -13,17 +13,21 @@
 #include "engine/Console.h"
 #include "engine/ConsoleGlyphs.h"
 #include "engine/Cvar.h"
+#include "engine/Texture.h"
 #include "engine/gl/TextureGL.h"
 #include "foundation/Display.h"
 #include "foundation/ErrorBox.h"
 #include "foundation/Foundation.h"
 #include "foundation/OpenGLHandler.h"
 #include "modeller/ScriptRunner.h"
+#include "modeller/mesh.h"
 #include "platform/Platform.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -286,6 +290,68 @@ TEST_F(SceneTest, HomeFramesTheMeshAndResetRestoresTheStartCamera) {
     ASSERT_TRUE(runUntil([] { return gCamera->position.x == 0.0f && gCamera->position.y == 0.0f; }));
     EXPECT_EQ(consoleAnswer("CamPos"), "CamPos := 0.000000 0.000000 0.000000\n");
     EXPECT_EQ(consoleAnswer("CamAngle"), "CamAngle := 0.000000 0.000000 0.000000 1.000000\n");
+}
+
+// The README's language example and the scripts of data/examples/: each stands in front of
+// the start camera, so it shows in the middle of the view without any framing.
+class ExampleTest : public SceneTest, public ::testing::WithParamInterface<const char*> {};
+
+// The code block of the README that holds the language example.
+std::string readmeExample() {
+    std::ifstream in(FW_SOURCE_DIR "/README.md");
+    std::string line, code;
+    bool inside = false;
+    while (std::getline(in, line)) {
+        if (line == "    struct Ring { int handle; float radius; }") inside = true;
+        if (inside && !line.empty() && line.rfind("    ", 0) != 0) break;
+        if (inside) code += (line.size() > 4 ? line.substr(4) : "") + "\n";
+    }
+    return code;
+}
+
+TEST_P(ExampleTest, ShowsInTheMiddleOfTheViewAtStart) {
+    std::string path = GetParam();
+    if (path == "README") {
+        path = FW_BINARY_DIR "/readme-example.script";
+        std::ofstream(path) << readmeExample();
+    } else {
+        path = FW_SOURCE_DIR "/data/examples/" + path;
+    }
+    conExecute("autoFrame 0");
+    conExecute("CamPos 0 0 0");
+    conExecute("CamAngle 0 0 0 1");
+    gConsole->addText("");
+    const size_t before = std::string(gConsole->text()).size();
+    conExecute("run tree.script");
+    ASSERT_NE(meshTexture().texName, 0u);
+    conExecute(("run " + path).c_str());
+    frames(3);
+    const std::string said = std::string(gConsole->text()).substr(std::min(before, std::string(gConsole->text()).size()));
+    EXPECT_EQ(said.find("error"), std::string::npos) << said;
+    EXPECT_GT(objectPixels(0, 0, 0), 2000) << GetParam();
+    // The textured tube ran before; a script without setTexture is drawn untextured.
+    EXPECT_EQ(meshTexture().texName, 0u);
+    conExecute("autoFrame 1");
+    conExecute("run tree.script");
+    frames(2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scripts, ExampleTest,
+                         ::testing::Values("README", "box.script", "cylinder.script",
+                                           "spiral.script", "plant.script"));
+
+// The closed examples export as watertight STL: admesh finds no facet with an open edge.
+TEST(ExampleStl, ClosedShapesHaveNoOpenEdges) {
+    for (const char* name : {"box.script", "cylinder.script"}) {
+        const std::string stl = FW_BINARY_DIR "/example-" + std::string(name) + ".stl";
+        commandOutput("cd " FW_SOURCE_DIR "/data/examples && " FW_BINARY_DIR "/fernwick-cli -q " +
+                      std::string(name) + " -o " + stl);
+        const std::string report = commandOutput("admesh " + stl + " 2>&1");
+        EXPECT_NE(report.find("Total disconnected facets        :     0"), std::string::npos)
+            << name << "\n"
+            << report;
+        EXPECT_NE(report.find("Backwards edges       :     0"), std::string::npos) << name;
+    }
 }
 
 } // namespace
