@@ -6,16 +6,19 @@
 #include "ProgramUnderXvfb.h"
 #include "Timing.h"
 
+#include "app/ViewNavigation.h"
 #include "app3d/Camera.h"
 #include "engine/Texture.h"
 #include "foundation/Display.h"
 #include "foundation/Foundation.h"
+#include "foundation/MouseHandler.h"
 #include "modeller/ScriptRunner.h"
 #include "modeller/gl/MeshGL.h"
 #include "modeller/mesh.h"
 
 #include <GL/gl.h>
 
+#include <chrono>
 #include <cstdio>
 #include <vector>
 
@@ -64,6 +67,36 @@ void frameStart() {
 struct Corner {
     float u, v, nx, ny, nz, x, y, z;
 };
+
+// An orbit drag's own work, the drawing aside: the left button goes down over the middle
+// of the view (the press picks the pivot from the full store), then the cursor moves four
+// pixels a frame. Prints the press's cost and the mean cost of a frame of the drag.
+void timeOrbitDrag() {
+    using Clock = std::chrono::steady_clock;
+    const int w = gDisplay->clientWidth, h = gDisplay->clientHeight;
+    constexpr int kDragFrames = 2000;
+    gMouse->mouseEvent(true, false, false, 0, 0, 0);
+    gMouse->updateFrom(w / 2, h / 2, w, h);
+    viewNavigationFrame(); // the press: nothing moves yet
+    gMouse->updateFrom(w / 2 + 4, h / 2, w, h);
+    auto start = Clock::now();
+    viewNavigationFrame(); // the drag begins: the pivot is picked under the cursor
+    const double pressMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    start = Clock::now();
+    for (int f = 0; f < kDragFrames; ++f) {
+        gMouse->updateFrom(w / 2 + 8 + 4 * (f % 100), h / 2 + (f % 7), w, h);
+        viewNavigationFrame();
+    }
+    const double frameMs =
+        std::chrono::duration<double, std::milli>(Clock::now() - start).count() / kDragFrames;
+    gMouse->mouseEvent(false, false, false, 0, 0, 0);
+    gMouse->updateFrom(w / 2, h / 2, w, h);
+    viewNavigationFrame();
+    std::printf("orbit drag on the full store, drawing aside:\n");
+    std::printf("  %-44s %9.3f ms (the pivot picked once a drag)\n", "start of the drag", pressMs);
+    std::printf("  %-44s %9.2f us (goal under 1 ms) %s\n", "each frame of the drag",
+                frameMs * 1000.0, frameMs < 1.0 ? "ok" : "TOO SLOW");
+}
 
 } // namespace
 
@@ -136,5 +169,6 @@ int main() {
     std::printf("  %-44s %9.3f\n", "immediate / vertex arrays", fps[0] / fps[1]);
     std::printf("  %-44s %9.3f (goal at least 1.000) %s\n", "meshDraw / vertex arrays",
                 fps[2] / fps[1], fps[2] >= fps[1] ? "ok" : "TOO SLOW");
+    timeOrbitDrag();
     return 0;
 }
