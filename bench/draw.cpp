@@ -134,7 +134,6 @@ int main() {
         std::printf("  %-44s %9.1f fps\n", draws[i].name, fps[i]);
     }
     std::printf("  %-44s %9.3f\n", "immediate / vertex arrays", fps[0] / fps[1]);
-    std::printf("  %-44s %9.3f (goal at least 1.000) %s\n", "meshDraw / vertex arrays",
-                fps[2] / fps[1], fps[2] >= fps[1] ? "ok" : "TOO SLOW");
+    goal("meshDraw / vertex arrays", fps[2] / fps[1], 1.0, false);
     return 0;
 }

@@ -167,6 +167,10 @@ public:
     // Moves words middle..end-1 in front of first..middle-1, in place. False only when
     // the bounds are not 0 <= first <= middle <= end <= size.
     bool rotate(int32_t first, int32_t middle, int32_t end);
+    void reserve(int32_t words) {
+        words_.reserve(static_cast<size_t>(words));
+        lines_.reserve(static_cast<size_t>(words));
+    }
     void clear() {
         words_.clear();
         lines_.clear();

@@ -102,6 +102,10 @@ bool CCodeCompiler::compile() {
         report("CCodeCompiler - got a null %s", lexer_ ? "program object" : "lexeme parser");
         return false;
     }
+    // Sized once ahead from the text (the scripts measured need a word for every three to
+    // eight bytes); pages reserved but never written cost no memory. Growing by doubling
+    // copied the code and its line table again and again, a third of a large compile.
+    code().reserve(lexer_->length() / 2 + 64);
     while (kind() != TOKEN_EOF) {
         if (isName("struct")) {
             advance();
