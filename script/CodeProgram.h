@@ -94,6 +94,12 @@ struct StructureType {
     std::vector<StructField> fields;
 };
 
+// A global's value before main runs, when its declaration gives one.
+struct GlobalInitial {
+    int32_t variable; // its index among the globals
+    int32_t word;     // the value: an int, a float's bits, a bool or a string's index
+};
+
 struct VariableEntry {
     std::string name;
     TypeId type;
@@ -205,6 +211,7 @@ public:
     std::vector<FunctionEntry> functions;
     std::vector<PredefFunction> predefFunctions;
     std::vector<std::string> strings;
+    std::vector<GlobalInitial> globalInitials; // in declaration order
 
     // Scope markers, -1 when unset.
     int32_t globalCount = -1;
@@ -248,6 +255,8 @@ public:
     void endFunction();
     void cutVariables(int32_t count);
     int32_t globalWords() const;
+    // The word offset of global number index in the global storage.
+    int32_t globalOffset(int32_t index) const { return sumSizes(0, index); }
 
     // Functions, predefined functions and variables, strings.
     int32_t addFunction(const char* name, int32_t functype);

@@ -72,6 +72,29 @@ TEST_F(OptionsTest, DefinesSetGlobalsBeforeMain) {
     }
 }
 
+// A declared initial value is where every run starts; a -D replaces it.
+TEST_F(OptionsTest, DefinesReplaceInitialValues) {
+    const std::string s = script("initial.script",
+                                 "int gCount = 4; float gSize = -2; bool gFlag = true;\n"
+                                 "void main() { int r; r = vertexRangeAlloc(1);\n"
+                                 "  setRangeVtx(r, 0, gSize, gFlag ? 1.0 : 0.0, itof(gCount), 0.0, 0.0); }\n");
+    const struct {
+        std::vector<std::string> defines;
+        const char* vertex;
+    } cases[] = {
+        {{}, "v -2.000000 1.000000 4.000000"},
+        {{"-D", "gCount=7", "-D", "gFlag=false"}, "v -2.000000 0.000000 7.000000"},
+        {{"-D", "gSize=0"}, "v 0.000000 1.000000 4.000000"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = c.defines;
+        args.insert(args.end(), {"-q", s, "-o", dir.file("out")});
+        const CliResult r = runCli(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(firstVertex("out"), c.vertex);
+    }
+}
+
 // A -D holds for the scripts after it, not for those before.
 TEST_F(OptionsTest, DefinesApplyToLaterScripts) {
     const std::string s = script("params.script", kParams);
@@ -177,7 +200,7 @@ TEST_F(OptionsTest, SeedPicksTheTree) {
     EXPECT_EQ(after.replace(after.find("after.mtl"), 9, "g0.mtl"), five);
 }
 
-// data/tree.script keeps a setting given with -D and fills in the rest: its own defaults
+// data/tree.script takes a setting given with -D over its declared one: its own defaults
 // give the same tree as naming them, another seed another tree.
 TEST_F(OptionsTest, TheTreeTakesItsSettingsFromTheCommandLine) {
     auto obj = [&](const std::vector<std::string>& defines) {
