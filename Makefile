@@ -9,8 +9,8 @@ BASE_PKGS  := build-essential cmake pkg-config libgtest-dev libgmock-dev assimp-
 BASE_PKGS  += libcdio-dev libcdio-cdda-dev libcdio-paranoia-dev libsdl2-dev
 # fernwick-cli's formats module: glTF, STL and PLY through assimp, PNG files
 BASE_PKGS  += libassimp-dev libpng-dev
-# UTF-8 decoding for fernwick-cli's terminal output
-BASE_PKGS  += libunistring-dev
+# UTF-8 decoding for fernwick-cli's terminal output; JSON for parameter sets
+BASE_PKGS  += libunistring-dev nlohmann-json3-dev
 # The window: FLTK, Xlib and XRandR, OpenGL; its tests run a private X server and drive it.
 GUI_PKGS   := libfltk1.3-dev libx11-dev libxrandr-dev libgl1-mesa-dev libglu1-mesa-dev \
               libegl-dev xvfb xauth xdotool imagemagick

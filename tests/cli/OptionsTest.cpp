@@ -95,6 +95,61 @@ TEST_F(OptionsTest, DefinesReplaceInitialValues) {
     }
 }
 
+// A parameter set from a preset file sets its globals as -D does (strings too), a later -D
+// wins, and a file or set that cannot be used is a usage error before anything runs.
+TEST_F(OptionsTest, PresetsSetGlobalsLikeDefines) {
+    const std::string s = script("p.script",
+                                 "int gSides = 4; float gTaper = 0.3; bool gOn; string gBark = \"a\";\n"
+                                 "void main() { int r; r = vertexRangeAlloc(1);\n"
+                                 "  setRangeVtx(r, 0, itof(gSides), gTaper, gOn ? 1.0 : 0.0, 0.0, 0.0);\n"
+                                 "  setTexture(gBark); }\n");
+    const std::string sets = script("p.json", "{\"parameterSets\": {\"big\": {\"gSides\": \"9\", "
+                                              "\"gTaper\": \"2\", \"gOn\": \"true\", \"gBark\": \"b.tga\"},"
+                                              " \"bad\": {\"gSides\": \"x\"}}, \"fileFormatVersion\": \"1\"}");
+    const CliResult big = runCli({"-q", "-p", sets, "-P", "big", s, "-o", dir.file("out")});
+    EXPECT_EQ(big.status, 0) << big.err;
+    EXPECT_EQ(firstVertex("out"), "v 9.000000 2.000000 1.000000");
+    EXPECT_NE(TempDir::read(dir.file("out.mtl")).find("b.tga"), std::string::npos);
+    const CliResult later = runCli({"-q", "-p", sets, "-P", "big", "-D", "gSides=2", s, "-o", dir.file("out")});
+    EXPECT_EQ(later.status, 0) << later.err;
+    EXPECT_EQ(firstVertex("out"), "v 2.000000 2.000000 1.000000");
+
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        const char* err;
+    } refused[] = {
+        {{"-P", "big", s}, 2, "fernwick-cli: -P big: name the file first, with -p FILE.json"},
+        {{"-p", sets, "-P", "nosuch", s}, 2, "has no parameter set of that name"},
+        {{"-p", dir.file("none.json"), "-P", "big", s}, 2, "cannot be read"},
+        {{"-p", s, "-P", "big", s}, 2, "not a JSON file"},
+        {{"-p", sets, "-P", "bad", s}, 2, "-P bad: gSides=x: gSides is an int and cannot take x"},
+    };
+    for (const auto& c : refused) {
+        const CliResult r = runCli(c.args);
+        EXPECT_EQ(r.status, c.status) << c.err;
+        EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+    }
+}
+
+// --params prints the parameters as JSON and nothing else on standard output.
+TEST_F(OptionsTest, ParamsPrintsJsonAlone) {
+    const std::string s = script("p.script", "// Sides.\nint gSides = 4; // [3:12]\n"
+                                             "void main() { return; }\n");
+    const CliResult r = runCli({"--params", s});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "{\n  \"parameters\": [\n    {\n      \"name\": \"gSides\",\n"
+                     "      \"type\": \"int\",\n      \"initial\": 4,\n      \"min\": 3,\n"
+                     "      \"max\": 12,\n      \"description\": \"Sides.\",\n"
+                     "      \"group\": \"\"\n    }\n  ]\n}\n");
+    const std::string broken = script("b.script", "int gSides = x;\n");
+    const CliResult failed = runCli({"--params", broken});
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_EQ(failed.out, "");
+    EXPECT_NE(failed.err.find("b.script:1:14: error: the initial value of gSides"), std::string::npos)
+        << failed.err;
+}
+
 // A -D holds for the scripts after it, not for those before.
 TEST_F(OptionsTest, DefinesApplyToLaterScripts) {
     const std::string s = script("params.script", kParams);
