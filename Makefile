@@ -9,8 +9,8 @@ BASE_PKGS  := build-essential cmake pkg-config libgtest-dev libgmock-dev assimp-
 BASE_PKGS  += libcdio-dev libcdio-cdda-dev libcdio-paranoia-dev libsdl2-dev
 # fernwick-cli's formats module: glTF, STL and PLY through assimp, PNG files
 BASE_PKGS  += libassimp-dev libpng-dev
-# UTF-8 decoding for fernwick-cli's terminal output
-BASE_PKGS  += libunistring-dev
+# UTF-8 decoding for fernwick-cli's terminal output; JSON for parameter sets
+BASE_PKGS  += libunistring-dev nlohmann-json3-dev
 # The example scripts' tests check that closed shapes export as watertight STL
 BASE_PKGS  += admesh
 # The window: FLTK, Xlib and XRandR, OpenGL; its tests run a private X server and drive it.

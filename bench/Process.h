@@ -15,9 +15,14 @@
 
 extern char** environ;
 
-// The CPU milliseconds of one run of argv, in directory `cwd` (when given), with standard
-// output and error thrown away; negative when it cannot start or fails.
-inline double processCpuMs(const std::vector<std::string>& argv, const std::string& cwd = "") {
+struct ProcessCost {
+    double cpuMs = -1; // negative when the process could not start or failed
+    long peakKb = -1;  // its largest resident set
+};
+
+// What one run of argv costs, in directory `cwd` (when given), with standard output and
+// error thrown away.
+inline ProcessCost processCost(const std::vector<std::string>& argv, const std::string& cwd = "") {
     std::vector<char*> args;
     for (const std::string& a : argv)
         args.push_back(const_cast<char*>(a.c_str()));
@@ -30,13 +35,18 @@ inline double processCpuMs(const std::vector<std::string>& argv, const std::stri
     pid_t pid;
     const int started = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    if (started != 0) return -1;
+    if (started != 0) return {};
     int status = 0;
     struct rusage usage;
-    if (wait4(pid, &status, 0, &usage) != pid) return -1;
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+    if (wait4(pid, &status, 0, &usage) != pid) return {};
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
     const auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
-    return ms(usage.ru_utime) + ms(usage.ru_stime);
+    return {ms(usage.ru_utime) + ms(usage.ru_stime), usage.ru_maxrss};
+}
+
+// The CPU milliseconds of one run; negative when it cannot start or fails.
+inline double processCpuMs(const std::vector<std::string>& argv, const std::string& cwd = "") {
+    return processCost(argv, cwd).cpuMs;
 }
 
 // The median, or negative when any run failed.
@@ -44,6 +54,15 @@ inline double medianMs(std::vector<double> ms) {
     if (ms.empty() || *std::min_element(ms.begin(), ms.end()) < 0) return -1;
     std::sort(ms.begin(), ms.end());
     return ms[ms.size() / 2];
+}
+
+// Prints a goal's line in the form bench/run.sh collects for its closing table: the
+// figure, its limit and the verdict. A missed goal is reported, never a reason to stop.
+inline bool goal(const char* what, double value, double limit, bool atMost = true) {
+    const bool met = value >= 0 && (atMost ? value <= limit : value >= limit);
+    std::printf("  %-44s %9.3f (goal %s %.3f) %s\n", what, value, atMost ? "at most" : "at least",
+                limit, met ? "ok" : "MISSED");
+    return met;
 }
 
 inline bool haveCommand(const char* name) {

@@ -2,6 +2,8 @@
 // that both see the same machine state, and each reports its median.
 #pragma once
 
+#include "Process.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -43,12 +45,9 @@ inline void printTimes(const std::vector<Contender>& contenders) {
         std::printf("  %-44s %9.3f ms (median of %zu)\n", c.name, c.median(), c.ms.size());
 }
 
-// Prints the ratio a/b against its limit and whether it holds; returns whether it does.
+// Prints the ratio a/b against its limit as a goal line; returns whether it holds.
 inline bool checkRatio(const char* what, double a, double b, double limit) {
-    const double ratio = b > 0 ? a / b : 0;
-    const bool ok = ratio <= limit;
-    std::printf("  %-44s %9.3f (limit %.3f) %s\n", what, ratio, limit, ok ? "ok" : "TOO SLOW");
-    return ok;
+    return goal(what, b > 0 ? a / b : -1, limit);
 }
 
 // A fresh folder for a benchmark's files, named after it; empty, with the reason printed,

@@ -47,23 +47,43 @@ int main(int argc, char** argv) {
     const bool quick = argc > 1 && std::string(argv[1]) == "--quick";
     const bool lua = haveCommand("lua5.4");
 
-    std::printf("compile and start, whole processes: CPU ms, median of 3\n");
-    std::printf("  %-28s %10s %10s %8s\n", "functions script", "ours", "lua5.4", "/lua");
+    std::printf("compile and start, whole processes: CPU ms and peak memory, median of 3\n");
+    std::printf("  %-28s %10s %10s %8s %10s %10s %8s\n", "functions script", "ours", "lua5.4",
+                "/lua", "ours MB", "lua MB", "/lua");
+    double timeRatio = -1, memoryRatio = -1;
+    int largest = 0;
     std::vector<int> sizes = {10000, 100000};
     if (!quick) sizes.insert(sizes.end(), {300000, 1000000});
     for (int lines : sizes) {
         const std::string ours = write("f.script", shapes::functionsScript(lines));
         const std::string theirs = write("f.lua", shapes::functionsLua(lines));
-        std::vector<double> o, l;
+        std::vector<double> o, l, om_kb, lm_kb;
         for (int r = 0; r < 3; ++r) {
-            o.push_back(processCpuMs({kCli, "-q", ours}));
-            if (lua) l.push_back(processCpuMs({"lua5.4", theirs}));
+            const ProcessCost a = processCost({kCli, "-q", ours});
+            o.push_back(a.cpuMs);
+            om_kb.push_back(static_cast<double>(a.peakKb));
+            if (lua) {
+                const ProcessCost b = processCost({"lua5.4", theirs});
+                l.push_back(b.cpuMs);
+                lm_kb.push_back(static_cast<double>(b.peakKb));
+            }
         }
         const double om = medianMs(o), lm = lua ? medianMs(l) : -1;
-        std::printf("  %-28s %10.1f %10.1f %8.2f\n", (std::to_string(lines) + " lines").c_str(), om,
-                    lm, lm > 0 ? om / lm : 0.0);
+        const double oMb = medianMs(om_kb) / 1024, lMb = lua ? medianMs(lm_kb) / 1024 : -1;
+        std::printf("  %-28s %10.1f %10.1f %8.2f %10.1f %10.1f %8.2f\n",
+                    (std::to_string(lines) + " lines").c_str(), om, lm, lm > 0 ? om / lm : 0.0,
+                    oMb, lMb, lMb > 0 ? oMb / lMb : 0.0);
+        largest = lines;
+        timeRatio = om >= 0 && lm > 0 ? om / lm : -1;
+        memoryRatio = oMb >= 0 && lMb > 0 ? oMb / lMb : -1;
         std::remove(ours.c_str());
         std::remove(theirs.c_str());
+    }
+
+    if (lua) {
+        const std::string at = " at " + std::to_string(largest) + " lines";
+        goal(("CPU time / Lua 5.4" + at).c_str(), timeRatio, 1.2);
+        goal(("peak memory / Lua 5.4" + at).c_str(), memoryRatio, 1.5);
     }
 
     struct Shape {

@@ -139,7 +139,6 @@ int main() {
     for (const Contender& c : draws)
         std::printf("  %-44s %9.1f fps\n", c.name, fps(c));
     std::printf("  %-44s %9.3f\n", "one quad at a time / one array", fps(draws[1]) / fps(draws[2]));
-    std::printf("  %-44s %9.3f (goal at least 1.000) %s\n", "Console::draw / one array",
-                fps(draws[3]) / fps(draws[2]), fps(draws[3]) >= fps(draws[2]) ? "ok" : "TOO SLOW");
+    goal("Console::draw / one array", fps(draws[3]) / fps(draws[2]), 1.0, false);
     return 0;
 }

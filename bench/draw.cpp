@@ -94,8 +94,8 @@ void timeOrbitDrag() {
     viewNavigationFrame();
     std::printf("orbit drag on the full store, drawing aside:\n");
     std::printf("  %-44s %9.3f ms (the pivot picked once a drag)\n", "start of the drag", pressMs);
-    std::printf("  %-44s %9.2f us (goal under 1 ms) %s\n", "each frame of the drag",
-                frameMs * 1000.0, frameMs < 1.0 ? "ok" : "TOO SLOW");
+    std::printf("  %-44s %9.2f us\n", "each frame of the drag", frameMs * 1000.0);
+    goal("each frame of the drag, ms", frameMs, 1.0);
 }
 
 } // namespace
@@ -167,8 +167,7 @@ int main() {
         std::printf("  %-44s %9.1f fps\n", draws[i].name, fps[i]);
     }
     std::printf("  %-44s %9.3f\n", "immediate / vertex arrays", fps[0] / fps[1]);
-    std::printf("  %-44s %9.3f (goal at least 1.000) %s\n", "meshDraw / vertex arrays",
-                fps[2] / fps[1], fps[2] >= fps[1] ? "ok" : "TOO SLOW");
+    goal("meshDraw / vertex arrays", fps[2] / fps[1], 1.0, false);
     timeOrbitDrag();
     return 0;
 }

@@ -74,8 +74,7 @@ int main() {
     const double oursFps = kFrames / (loops[1].median() / 1000.0);
     std::printf("  %-44s %9.0f fps\n  %-44s %9.0f fps\n", "bare window", bareFps, "fernwick",
                 oursFps);
-    std::printf("  %-44s %9.3f (goal at least 0.850) %s\n", "fernwick / bare", oursFps / bareFps,
-                oursFps / bareFps >= 0.85 ? "ok" : "TOO SLOW");
+    goal("fernwick / bare", oursFps / bareFps, 0.85, false);
     bare.hide();
     foundationShutdown();
     return 0;

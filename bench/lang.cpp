@@ -78,5 +78,15 @@ int main(int argc, char** argv) {
                     cell(row.lua).c_str(), cell(row.jit).c_str(), ratio(row.ours, row.lua).c_str(),
                     ratio(row.ours, row.jit).c_str(), net.c_str());
     }
+    if (jit) {
+        std::printf("\ngoals: ours / luajit -joff\n");
+        for (const Row& row : rows) {
+            if (row.name == "empty") continue;
+            // The float program spends most of its time in sin and cos, as LuaJIT does; the
+            // margin asked of it says the loop around them is well ahead.
+            const double limit = row.name == "floats" ? 0.85 : 1.0;
+            goal(row.name.c_str(), row.ours >= 0 && row.jit > 0 ? row.ours / row.jit : -1, limit);
+        }
+    }
     return 0;
 }

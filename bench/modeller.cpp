@@ -162,7 +162,7 @@ int main() {
 
     runFillInCpp();
     gReference = gMesh;
-    bool same = true, fast = true;
+    bool same = true;
     for (const char* script : {kFillScript, kFillScriptFloats}) {
         scriptWndSetText(script);
         {
@@ -191,7 +191,7 @@ int main() {
             timeAlternately(fill, 11);
         }
         printTimes(fill);
-        fast = checkRatio("script run / C++ run", fill[0].median(), fill[1].median(), 3.0) && fast;
+        checkRatio("script run / C++ run", fill[0].median(), fill[1].median(), 3.0);
         std::printf("  %-44s %9.3f\n", "script run / C++ fill alone (for reference)",
                     fill[0].median() / fill[2].median());
 
@@ -216,9 +216,7 @@ int main() {
         }
         bindingsRecordSources(true);
         printTimes(recording);
-        fast = checkRatio("recorded / not recorded", recording[0].median(), recording[1].median(),
-                          1.10) &&
-               fast;
+        checkRatio("recorded / not recorded", recording[0].median(), recording[1].median(), 1.10);
         {
             QuietStdout quiet;
             runScript();
@@ -231,7 +229,7 @@ int main() {
         scriptWndSetText(kFillScript);
         runScript();
     }
-    fast = timePicks("the full store", {0, 0, 0}, meshBox(), true) && fast;
+    timePicks("the full store", {0, 0, 0}, meshBox(), true);
 
     std::string tree = FW_SOURCE_DIR "/data/tree.script";
     if (!loadScript(tree.c_str())) {
@@ -248,6 +246,7 @@ int main() {
     printTimes(treeRun);
     printSourceMemory("data/tree.script");
     // From the start camera's place towards the tree.
-    fast = timePicks("data/tree.script", {0, 0, 0}, meshBox(), false) && fast;
-    return same && fast ? 0 : 1;
+    timePicks("data/tree.script", {0, 0, 0}, meshBox(), false);
+    // A slow figure is a verdict in the table; only a wrong mesh is a failure.
+    return same ? 0 : 1;
 }

@@ -70,14 +70,22 @@ const char* typeWord(TypeId type) {
 }
 
 // The word the global of that type holds for the value, or false when it cannot hold it.
-bool valueWord(const Define& d, TypeId type, int32_t* word) {
+bool valueWord(const Define& d, TypeId type, CodeProgram& program, int32_t* word) {
+    const bool text = d.literal == LITERAL_TEXT;
+    if (type == PT_STRING && text) {
+        *word = program.addString(d.text.c_str());
+        return true;
+    }
+    if (d.text.empty()) return false;
     const char* first = d.text.c_str() + (d.text[0] == '+' ? 1 : 0);
     const char* last = d.text.c_str() + d.text.size();
     switch (type) {
     case PT_INT:
-        return d.literal == LITERAL_INT && std::from_chars(first, last, *word).ec == std::errc();
+        return (d.literal == LITERAL_INT || (text && isInt(d.text))) &&
+               std::from_chars(first, last, *word).ec == std::errc();
     case PT_FLOAT: {
-        if (d.literal == LITERAL_BOOL) return false;
+        if (d.literal == LITERAL_BOOL || (text && !isInt(d.text) && !isFloat(d.text)))
+            return false;
         float value = 0;
         if (std::from_chars(first, last, value).ec != std::errc() || !std::isfinite(value))
             return false;
@@ -97,11 +105,11 @@ bool valueWord(const Define& d, TypeId type, int32_t* word) {
     }
 }
 
-bool applyDefines(const CodeProgram& program, GlobalStack& globals, std::string* message) {
+bool applyDefines(CodeProgram& program, GlobalStack& globals, std::string* message) {
     const size_t count = program.globalCount >= 0 ? static_cast<size_t>(program.globalCount)
                                                   : program.variables.size();
     for (const Define& d : gDefines) {
-        const std::string what = "-D " + d.name + "=" + d.text + ": ";
+        const std::string what = (d.origin.empty() ? "-D " + d.name + "=" + d.text : d.origin) + ": ";
         int32_t offset = 0;
         size_t i = 0;
         for (; i < count && i < program.variables.size(); ++i) {
@@ -114,9 +122,9 @@ bool applyDefines(const CodeProgram& program, GlobalStack& globals, std::string*
         }
         const TypeId type = program.variables[i].type;
         int32_t word = 0;
-        if (!valueWord(d, type, &word)) {
+        if (!valueWord(d, type, program, &word)) {
             *message = what + d.name + " is " + typeWord(type) + " and cannot take " + d.text;
-            if (type != PT_INT && type != PT_FLOAT && type != PT_BOOL)
+            if (type != PT_INT && type != PT_FLOAT && type != PT_BOOL && d.literal != LITERAL_TEXT)
                 *message += " (-D sets int, float and bool globals)";
             return false;
         }

@@ -7,13 +7,15 @@
 
 #include <string>
 
-// The kinds of value a -D can spell.
-enum DefineLiteral { LITERAL_INT, LITERAL_FLOAT, LITERAL_BOOL };
+// The kinds of value a -D can spell; LITERAL_TEXT is a value from a preset file, read as
+// the global's own type takes it (strings included).
+enum DefineLiteral { LITERAL_INT, LITERAL_FLOAT, LITERAL_BOOL, LITERAL_TEXT };
 
 struct Define {
     std::string name;
     std::string text; // the value as given
     DefineLiteral literal;
+    std::string origin; // names it in messages; "-D NAME=VALUE" when empty
 };
 
 // Reads "NAME=VALUE". False, with the reason in *error, when the name is not a name or the

@@ -2,6 +2,7 @@
 
 #include "cli/Defines.h"
 #include "cli/Outputs.h"
+#include "cli/Presets.h"
 
 #include <charconv>
 #include <cstdint>
@@ -14,8 +15,8 @@
 
 const char kUsage[] =
     "usage: fernwick-cli [-q] [-e LINE | -o NAME | SCRIPT | --dump SCRIPT | -D NAME=VALUE |\n"
-    "                     --seed N | --size WxH]... [--watch SCRIPT [-e LINE | -o NAME |\n"
-    "                     --size WxH]...]\n"
+    "                     -p FILE.json -P SET | --params SCRIPT | --seed N | --size WxH]...\n"
+    "                     [--watch SCRIPT [-e LINE | -o NAME | --size WxH]...]\n"
     "Arguments are processed in order:\n"
     "  -e LINE          execute LINE as a console line (e.g. -e \"listcmds\")\n"
     "  -o NAME          write the mesh; the extension picks the format:\n"
@@ -24,6 +25,9 @@ const char kUsage[] =
     "  SCRIPT           load the script file and run it, as `run SCRIPT` does\n"
     "  --dump SCRIPT    compile SCRIPT and print its program image and code listing\n"
     "  -D NAME=VALUE    set the int, float or bool global NAME before main, in later runs\n"
+    "  -p FILE.json     the file of parameter sets that -P takes its sets from\n"
+    "  -P SET           set every global of the set before main, in later runs, as -D does\n"
+    "  --params SCRIPT  print SCRIPT's parameters (its globals and their comments) as JSON\n"
     "  --seed N         start later runs from seed N instead of 0xDEADBEEF\n"
     "  --size WxH       the size of later renders (default 800x600)\n"
     "  --watch SCRIPT   run SCRIPT, and every time the file changes run it again and repeat\n"
@@ -106,6 +110,7 @@ int optionsParse(int argc, char** argv, Options* options) {
     }
     bool optionsEnded = false;
     bool watching = false;
+    std::string presetFile; // the last -p
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
         Action action{RUN, arg};
@@ -131,8 +136,13 @@ int optionsParse(int argc, char** argv, Options* options) {
                 ActionKind kind;
             } withOperand[] = {{"-e", EXECUTE},   {"-o", SAVE},     {"--dump", DUMP},
                                {"-D", DEFINE},    {"--seed", SEED}, {"--size", SIZE},
-                               {"--watch", WATCH}};
+                               {"--watch", WATCH}, {"-P", PRESET}, {"--params", PARAMS}};
             bool known = false;
+            if (!strcmp(arg, "-p")) {
+                if (i + 1 >= argc) return usageError("-p needs an operand");
+                presetFile = argv[++i];
+                continue;
+            }
             for (const auto& o : withOperand) {
                 if (strcmp(arg, o.option) != 0) continue;
                 if (i + 1 >= argc) return usageError(std::string(arg) + " needs an operand");
@@ -149,6 +159,11 @@ int optionsParse(int argc, char** argv, Options* options) {
                               kKnownExtensions + ", or none for .obj");
         if (action.kind == DEFINE && !defineParse(action.operand, &define, &error))
             return usageError(error);
+        if (action.kind == PRESET) {
+            if (presetFile.empty()) return usageError("-P " + action.operand + ": name the file first, with -p FILE.json");
+            if (!presetCheck(presetFile, action.operand, &error)) return usageError(error);
+            action.presetFile = presetFile;
+        }
         if (action.kind == SEED && !seedValid(action.operand))
             return usageError("--seed " + action.operand +
                               ": give a whole number from -2147483648 to 4294967295");

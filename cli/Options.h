@@ -15,11 +15,14 @@ enum ActionKind {
     SEED,    // --seed N, for later runs
     SIZE,    // --size WxH, for later renders
     WATCH,   // --watch SCRIPT: the actions after it are performed again after every run
+    PRESET,  // -P SET (of the file an earlier -p named), for later runs
+    PARAMS,  // --params SCRIPT
 };
 
 struct Action {
     ActionKind kind;
     std::string operand;
+    std::string presetFile = {}; // PRESET: the file of the set
 };
 
 struct Options {

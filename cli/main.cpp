@@ -5,6 +5,7 @@
 #include "cli/Defines.h"
 #include "cli/Options.h"
 #include "cli/Outputs.h"
+#include "cli/Presets.h"
 #include "cli/TerminalEscape.h"
 #include "cli/Watch.h"
 #include "engine/Console.h"
@@ -12,6 +13,7 @@
 #include "engine/RegularFile.h"
 #include "math/Math3D.h"
 #include "modeller/ObjExport.h"
+#include "modeller/ScriptParams.h"
 #include "modeller/ScriptRunner.h"
 #include "modeller/ScriptText.h"
 #include "script/CodeProgram.h"
@@ -20,7 +22,10 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <functional>
 #include <memory>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -61,9 +66,11 @@ void reportRun(const ScriptRunReport& run, const std::string& file) {
     }
 }
 
-// Compiles a script file without running it and prints what the compiler made of it.
-// False when the file cannot be read or does not compile.
-bool dumpScript(const std::string& path) {
+// Compiles a script file without running it, then shows what the compiler made of it
+// through show (also after a failed compile, when the text could be read). False when the
+// file cannot be read or does not compile.
+bool compileFile(const std::string& path,
+                 const std::function<void(const std::string&, const CodeProgram&, bool)>& show) {
     // Read as a SCRIPT argument is, with the same refusals; an empty file is a valid (empty)
     // script here.
     std::unique_ptr<char[]> contents;
@@ -80,12 +87,38 @@ bool dumpScript(const std::string& path) {
     const bool compiled =
         compileScript(text.c_str(), static_cast<int32_t>(text.size() + 1), &program, &report);
     std::fflush(stdout);
-    program.dump();
+    show(text, program, compiled);
     std::fflush(stdout);
     if (!compiled) {
         report.result = RUN_COMPILE_ERROR;
         reportRun(report, path);
     }
+    return compiled;
+}
+
+bool dumpScript(const std::string& path) {
+    return compileFile(path, [](const std::string&, const CodeProgram& program, bool) {
+        program.dump();
+    });
+}
+
+// Standard output holds nothing but the JSON, for the tool that reads it: what compiling
+// prints (the compiler's trace, its error line) is kept off it; failures still reach
+// standard error.
+bool paramsPrint(const std::string& path) {
+    std::fflush(stdout);
+    const int saved = dup(1);
+    const int null = open("/dev/null", O_WRONLY);
+    if (null >= 0) dup2(null, 1), close(null);
+    std::string json;
+    const bool compiled =
+        compileFile(path, [&](const std::string& text, const CodeProgram& program, bool ok) {
+            if (ok) json = scriptParamsJson(scriptParams(text, program));
+        });
+    std::fflush(stdout);
+    if (saved >= 0) dup2(saved, 1), close(saved);
+    std::fwrite(json.data(), 1, json.size(), stdout);
+    std::fflush(stdout);
     return compiled;
 }
 
@@ -120,6 +153,12 @@ int perform(const Action& action, Session& session) {
         break;
     case DUMP:
         if (!dumpScript(action.operand)) status = 1;
+        break;
+    case PARAMS:
+        if (!paramsPrint(action.operand)) status = 1;
+        break;
+    case PRESET:
+        presetApply(action.presetFile, action.operand);
         break;
     case DEFINE: {
         Define define;

@@ -9,7 +9,6 @@
 #include "modeller/ScriptText.h"
 #include "platform/Keys.h"
 
-#include <chrono>
 #include <climits>
 #include <cstring>
 #include <strings.h>
@@ -39,9 +38,6 @@ int gExtraCount = 0;
 bool (*gExtraCommand)(int id) = nullptr;
 bool gAutoReload = false;
 bool gToldUnsaved = false;
-std::chrono::steady_clock::time_point gLastLook;
-// How often the automatic reload looks at the file.
-constexpr std::chrono::milliseconds kLookInterval(100);
 
 bool systemFileDialog(PlatFileDialog kind, const std::string& preset, std::string* chosen) {
     char path[PATH_MAX];
@@ -177,10 +173,9 @@ bool scriptMenuDrop(const Event& event) {
 }
 
 void scriptMenuFrame() {
+    // Asked every frame: the watch is told of a completed save, so the reload starts in the
+    // frame after it.
     if (!gAutoReload || scriptWndFile().empty()) return;
-    const auto now = std::chrono::steady_clock::now();
-    if (now - gLastLook < kLookInterval) return;
-    gLastLook = now;
     if (!scriptWndFileChanged()) {
         gToldUnsaved = false;
         return;

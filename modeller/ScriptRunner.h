@@ -85,12 +85,13 @@ inline constexpr int32_t kDefaultRunSeed = static_cast<int32_t>(0xDEADBEEFu);
 void scriptSetRunSeed(int32_t seed);
 int32_t scriptRunSeed();
 
-// Called in every run once the globals are sized (all zero) and before "main" starts, so
-// that a host can give globals values of its own. When it returns false, "main" does not
+// Called in every run once the globals are sized and hold their initial values, before
+// "main" starts, so that a host can give globals values of its own (a string value is
+// added to the program's strings). When it returns false, "main" does not
 // run and the run ends as RUN_REFUSED with the hook's message in the report. An empty
 // hook (the default) lets every run go ahead.
 using ScriptGlobalsHook =
-    std::function<bool(const CodeProgram& program, GlobalStack& globals, std::string* message)>;
+    std::function<bool(CodeProgram& program, GlobalStack& globals, std::string* message)>;
 void scriptSetGlobalsHook(ScriptGlobalsHook hook);
 
 // The storage of the scene's console variables.

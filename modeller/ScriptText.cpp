@@ -37,7 +37,11 @@ void scriptWndShow(int mode) {
 }
 
 std::unique_ptr<char[]> scriptWndGetText(int32_t* size) {
-    std::string text = gView ? gView->text() : gText;
+    // Without a view the store's own string is copied once, straight into the buffer: a
+    // large script is not held three times while it compiles.
+    std::string viewText;
+    if (gView) viewText = gView->text();
+    const std::string& text = gView ? viewText : gText;
     size_t length = strnlen(text.c_str(), text.size());
     if (length >= INT32_MAX) return nullptr;
     std::unique_ptr<char[]> copy(new (std::nothrow) char[length + 1]);

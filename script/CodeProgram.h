@@ -94,6 +94,12 @@ struct StructureType {
     std::vector<StructField> fields;
 };
 
+// A global's value before main runs, when its declaration gives one.
+struct GlobalInitial {
+    int32_t variable; // its index among the globals
+    int32_t word;     // the value: an int, a float's bits, a bool or a string's index
+};
+
 struct VariableEntry {
     std::string name;
     TypeId type;
@@ -167,6 +173,10 @@ public:
     // Moves words middle..end-1 in front of first..middle-1, in place. False only when
     // the bounds are not 0 <= first <= middle <= end <= size.
     bool rotate(int32_t first, int32_t middle, int32_t end);
+    void reserve(int32_t words) {
+        words_.reserve(static_cast<size_t>(words));
+        lines_.reserve(static_cast<size_t>(words));
+    }
     void clear() {
         words_.clear();
         lines_.clear();
@@ -201,6 +211,7 @@ public:
     std::vector<FunctionEntry> functions;
     std::vector<PredefFunction> predefFunctions;
     std::vector<std::string> strings;
+    std::vector<GlobalInitial> globalInitials; // in declaration order
 
     // Scope markers, -1 when unset.
     int32_t globalCount = -1;
@@ -244,6 +255,8 @@ public:
     void endFunction();
     void cutVariables(int32_t count);
     int32_t globalWords() const;
+    // The word offset of global number index in the global storage.
+    int32_t globalOffset(int32_t index) const { return sumSizes(0, index); }
 
     // Functions, predefined functions and variables, strings.
     int32_t addFunction(const char* name, int32_t functype);

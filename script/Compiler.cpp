@@ -102,6 +102,10 @@ bool CCodeCompiler::compile() {
         report("CCodeCompiler - got a null %s", lexer_ ? "program object" : "lexeme parser");
         return false;
     }
+    // Sized once ahead from the text (the scripts measured need a word for every three to
+    // eight bytes); pages reserved but never written cost no memory. Growing by doubling
+    // copied the code and its line table again and again, a third of a large compile.
+    code().reserve(lexer_->length() / 2 + 64);
     while (kind() != TOKEN_EOF) {
         if (isName("struct")) {
             advance();
@@ -703,6 +707,12 @@ void CCodeCompiler::globalDecl() {
         functionDef(type, name);
         return;
     }
+    GlobalInitial initial{-1, 0};
+    const bool given = kind() == TOKEN_ASSIGN;
+    if (given) {
+        advance();
+        initial.word = initialValue(type, name);
+    }
     if (kind() != TOKEN_SEMICOLON) {
         report("expected a function or global variable, found %s", text());
         advance();
@@ -712,8 +722,56 @@ void CCodeCompiler::globalDecl() {
         report("variable \"%s\" has already been defined", name.c_str());
         advance();
     }
-    program_->addVariable(name.c_str(), type);
+    initial.variable = program_->addVariable(name.c_str(), type);
+    if (given && !failed()) program_->globalInitials.push_back(initial);
     advance();
+}
+
+// initial -> [ "-" ] literal, of the global's own type: the value every run starts from.
+// Only literals, so that a host (the command line's -D, the parameter panel) can show and
+// replace the value without running anything.
+int32_t CCodeCompiler::initialValue(TypeId type, const std::string& name) {
+    const TokenPlace at = place();
+    const bool negative = kind() == TOKEN_SUB;
+    if (negative) advance();
+    const TokenKind literal = kind();
+    int32_t word = 0;
+    bool fits = false;
+    switch (type) {
+    case PT_INT:
+        fits = literal == TOKEN_CONST_INT;
+        if (fits) {
+            const uint32_t value = static_cast<uint32_t>(intConstant(text()));
+            word = static_cast<int32_t>(negative ? 0u - value : value);
+        }
+        break;
+    case PT_FLOAT:
+        fits = literal == TOKEN_CONST_FLOAT || literal == TOKEN_CONST_INT;
+        if (fits) word = floatConstant(text()) ^ (negative ? INT32_MIN : 0);
+        break;
+    case PT_BOOL:
+        fits = !negative && literal == TOKEN_NAME && (isName("true") || isName("false"));
+        if (fits) word = isName("true") ? 1 : 0;
+        break;
+    case PT_STRING:
+        fits = !negative && literal == TOKEN_CONST_STRING;
+        if (fits) word = program_->addString(text());
+        break;
+    default:
+        reportAt(at, "the global %s is %s and cannot have an initial value; only int, float, "
+                     "bool and string globals can", name.c_str(), program_->typeName(type).c_str());
+        return 0;
+    }
+    if (fits) advance();
+    if (!fits || kind() != TOKEN_SEMICOLON) {
+        static const char* const kExamples[] = {"an int literal, like 5 or -5",
+                                                "a float literal, like 0.3, -2.5 or 2",
+                                                "true or false", "a string literal, like \"a.tga\""};
+        const int example = type == PT_INT ? 0 : type == PT_FLOAT ? 1 : type == PT_BOOL ? 2 : 3;
+        reportAt(at, "the initial value of %s must be %s; compute other values in main",
+                 name.c_str(), kExamples[example]);
+    }
+    return word;
 }
 
 // function -> "(" [ type name { "," type name } ] ")" block

@@ -76,6 +76,7 @@ public:
     TypeId parseType(bool reporting);
     void structDecl();
     void globalDecl();
+    int32_t initialValue(TypeId type, const std::string& name);
     void functionDef(TypeId returnType, const std::string& name);
     void block();
     void stmt();

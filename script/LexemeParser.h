@@ -58,6 +58,7 @@ public:
 
     // Attaches the text when none is attached yet, and scans the first two tokens.
     void open(const char* text, int32_t length);
+    int32_t length() const { return length_; }
     void advance();
 
     TokenKind kind(int slot = 0) const;

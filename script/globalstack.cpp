@@ -22,5 +22,7 @@ bool GlobalStack::reset(const CodeProgram* program) {
     words_ = new (std::nothrow) int32_t[wanted]();
     if (words_ == nullptr) return false;
     count_ = wanted;
+    for (const GlobalInitial& initial : program->globalInitials)
+        set(program->globalOffset(initial.variable), initial.word);
     return true;
 }

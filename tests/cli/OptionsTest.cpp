@@ -72,6 +72,84 @@ TEST_F(OptionsTest, DefinesSetGlobalsBeforeMain) {
     }
 }
 
+// A declared initial value is where every run starts; a -D replaces it.
+TEST_F(OptionsTest, DefinesReplaceInitialValues) {
+    const std::string s = script("initial.script",
+                                 "int gCount = 4; float gSize = -2; bool gFlag = true;\n"
+                                 "void main() { int r; r = vertexRangeAlloc(1);\n"
+                                 "  setRangeVtx(r, 0, gSize, gFlag ? 1.0 : 0.0, itof(gCount), 0.0, 0.0); }\n");
+    const struct {
+        std::vector<std::string> defines;
+        const char* vertex;
+    } cases[] = {
+        {{}, "v -2.000000 1.000000 4.000000"},
+        {{"-D", "gCount=7", "-D", "gFlag=false"}, "v -2.000000 0.000000 7.000000"},
+        {{"-D", "gSize=0"}, "v 0.000000 1.000000 4.000000"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = c.defines;
+        args.insert(args.end(), {"-q", s, "-o", dir.file("out")});
+        const CliResult r = runCli(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(firstVertex("out"), c.vertex);
+    }
+}
+
+// A parameter set from a preset file sets its globals as -D does (strings too), a later -D
+// wins, and a file or set that cannot be used is a usage error before anything runs.
+TEST_F(OptionsTest, PresetsSetGlobalsLikeDefines) {
+    const std::string s = script("p.script",
+                                 "int gSides = 4; float gTaper = 0.3; bool gOn; string gBark = \"a\";\n"
+                                 "void main() { int r; r = vertexRangeAlloc(1);\n"
+                                 "  setRangeVtx(r, 0, itof(gSides), gTaper, gOn ? 1.0 : 0.0, 0.0, 0.0);\n"
+                                 "  setTexture(gBark); }\n");
+    const std::string sets = script("p.json", "{\"parameterSets\": {\"big\": {\"gSides\": \"9\", "
+                                              "\"gTaper\": \"2\", \"gOn\": \"true\", \"gBark\": \"b.tga\"},"
+                                              " \"bad\": {\"gSides\": \"x\"}}, \"fileFormatVersion\": \"1\"}");
+    const CliResult big = runCli({"-q", "-p", sets, "-P", "big", s, "-o", dir.file("out")});
+    EXPECT_EQ(big.status, 0) << big.err;
+    EXPECT_EQ(firstVertex("out"), "v 9.000000 2.000000 1.000000");
+    EXPECT_NE(TempDir::read(dir.file("out.mtl")).find("b.tga"), std::string::npos);
+    const CliResult later = runCli({"-q", "-p", sets, "-P", "big", "-D", "gSides=2", s, "-o", dir.file("out")});
+    EXPECT_EQ(later.status, 0) << later.err;
+    EXPECT_EQ(firstVertex("out"), "v 2.000000 2.000000 1.000000");
+
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        const char* err;
+    } refused[] = {
+        {{"-P", "big", s}, 2, "fernwick-cli: -P big: name the file first, with -p FILE.json"},
+        {{"-p", sets, "-P", "nosuch", s}, 2, "has no parameter set of that name"},
+        {{"-p", dir.file("none.json"), "-P", "big", s}, 2, "cannot be read"},
+        {{"-p", s, "-P", "big", s}, 2, "not a JSON file"},
+        {{"-p", sets, "-P", "bad", s}, 2, "-P bad: gSides=x: gSides is an int and cannot take x"},
+    };
+    for (const auto& c : refused) {
+        const CliResult r = runCli(c.args);
+        EXPECT_EQ(r.status, c.status) << c.err;
+        EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+    }
+}
+
+// --params prints the parameters as JSON and nothing else on standard output.
+TEST_F(OptionsTest, ParamsPrintsJsonAlone) {
+    const std::string s = script("p.script", "// Sides.\nint gSides = 4; // [3:12]\n"
+                                             "void main() { return; }\n");
+    const CliResult r = runCli({"--params", s});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "{\n  \"parameters\": [\n    {\n      \"name\": \"gSides\",\n"
+                     "      \"type\": \"int\",\n      \"initial\": 4,\n      \"min\": 3,\n"
+                     "      \"max\": 12,\n      \"description\": \"Sides.\",\n"
+                     "      \"group\": \"\"\n    }\n  ]\n}\n");
+    const std::string broken = script("b.script", "int gSides = x;\n");
+    const CliResult failed = runCli({"--params", broken});
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_EQ(failed.out, "");
+    EXPECT_NE(failed.err.find("b.script:1:14: error: the initial value of gSides"), std::string::npos)
+        << failed.err;
+}
+
 // A -D holds for the scripts after it, not for those before.
 TEST_F(OptionsTest, DefinesApplyToLaterScripts) {
     const std::string s = script("params.script", kParams);
@@ -177,7 +255,7 @@ TEST_F(OptionsTest, SeedPicksTheTree) {
     EXPECT_EQ(after.replace(after.find("after.mtl"), 9, "g0.mtl"), five);
 }
 
-// data/tree.script keeps a setting given with -D and fills in the rest: its own defaults
+// data/tree.script takes a setting given with -D over its declared one: its own defaults
 // give the same tree as naming them, another seed another tree.
 TEST_F(OptionsTest, TheTreeTakesItsSettingsFromTheCommandLine) {
     auto obj = [&](const std::vector<std::string>& defines) {

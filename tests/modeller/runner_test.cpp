@@ -151,7 +151,7 @@ TEST_F(RunnerTest, TheGlobalsHookRunsBeforeMain) {
                          "void main() { int r; r = vertexRangeAlloc(gCount);\n"
                          "  setRangeVtx(r, 0, gSize, 0.0, 0.0, 0.0, 0.0); }\n";
     std::vector<int32_t> seen;
-    scriptSetGlobalsHook([&](const CodeProgram& program, GlobalStack& globals, std::string*) {
+    scriptSetGlobalsHook([&](CodeProgram& program, GlobalStack& globals, std::string*) {
         for (int32_t i = 0; i < globals.count(); ++i)
             seen.push_back(globals.get(i));
         EXPECT_EQ(program.variables.at(0).name, "gCount");
@@ -167,7 +167,7 @@ TEST_F(RunnerTest, TheGlobalsHookRunsBeforeMain) {
     EXPECT_EQ(gMesh.vertexCount, 2);
     EXPECT_EQ(vertex(0).x, 1.5f);
 
-    scriptSetGlobalsHook([](const CodeProgram&, GlobalStack&, std::string* message) {
+    scriptSetGlobalsHook([](CodeProgram&, GlobalStack&, std::string* message) {
         *message = "not this one";
         return false;
     });

@@ -27,8 +27,12 @@ TEST_P(CompilerErrors, ReportsFirstErrorAtReaderPosition) {
 
 // The reader stands just past the look-ahead token when an error is reported.
 const ErrorCase kErrorCases[] = {
-    {"top_level_initialiser", "int x = 5;",
-     "error: line 1 col 11 - expected a function or global variable, found ="},
+    {"top_level_initialiser", "int x = y;",
+     "error: line 1 col 12 - the initial value of x must be an int literal, like 5 or -5; "
+     "compute other values in main"},
+    {"top_level_initialiser_two_values", "int x = 5 6;",
+     "error: line 1 col 14 - the initial value of x must be an int literal, like 5 or -5; "
+     "compute other values in main"},
     {"struct_trailing_semicolon", "struct P { int a; float b; };",
      "error: line 1 col 31 - expected a type name, found ;"},
     {"for_step_without_semicolon", "void main() { int i; for (i = 0; i < 3; i = i + 1) { } }",
