@@ -13,9 +13,9 @@
 #endif
 
 const char kUsage[] =
-    "usage: fernwick-cli [-q] [-e LINE | -o NAME | SCRIPT | --dump SCRIPT | -D NAME=VALUE |\n"
-    "                     --seed N | --size WxH]... [--watch SCRIPT [-e LINE | -o NAME |\n"
-    "                     --size WxH]...]\n"
+    "usage: fernwick-cli [-q] [--hardwarnings] [-e LINE | -o NAME | SCRIPT | --dump SCRIPT |\n"
+    "                     -D NAME=VALUE | --seed N | --size WxH]... [--watch SCRIPT\n"
+    "                     [-e LINE | -o NAME | --size WxH]...]\n"
     "Arguments are processed in order:\n"
     "  -e LINE          execute LINE as a console line (e.g. -e \"listcmds\")\n"
     "  -o NAME          write the mesh; the extension picks the format:\n"
@@ -29,12 +29,15 @@ const char kUsage[] =
     "  --watch SCRIPT   run SCRIPT, and every time the file changes run it again and repeat\n"
     "                   the arguments after it, until interrupted\n"
     "  -q               print nothing on standard output; failures still go to standard error\n"
+    "  --hardwarnings   count every warning of a run as an error\n"
     "  -h, --help       print this help\n"
     "  --version        print the version\n"
     "Failures are written to standard error as FILE:LINE:COL: error: MESSAGE.\n"
+    "An -o after a run that failed (did not compile, was stopped, filled a store) writes\n"
+    "nothing and says why.\n"
     "Exit status: 0; 1 when a script could not be read, failed to compile, has no\n"
-    "\"main\" or was stopped by a runtime error, or a mesh could not be written; 2 for a\n"
-    "usage error, a -D that does not fit a script among them.\n";
+    "\"main\", was stopped by a runtime error or filled a store, or a mesh could not be\n"
+    "written; 2 for a usage error, a -D that does not fit a script among them.\n";
 
 namespace {
 
@@ -122,6 +125,9 @@ int optionsParse(int argc, char** argv, Options* options) {
             return 0;
         } else if (!strcmp(arg, "-q")) {
             options->quiet = true;
+            continue;
+        } else if (!strcmp(arg, "--hardwarnings")) {
+            options->hardWarnings = true;
             continue;
         } else if (!strncmp(arg, "-D", 2) && arg[2] != 0) {
             action = {DEFINE, arg + 2}; // -DNAME=VALUE, as compilers take it

@@ -25,6 +25,7 @@ struct Action {
 struct Options {
     std::vector<Action> actions;
     bool quiet = false;
+    bool hardWarnings = false; // every warning of a run is an error
 };
 
 extern const char kUsage[];

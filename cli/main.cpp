@@ -37,11 +37,15 @@ void diagnostic(const std::string& file, int32_t line, int32_t column, const cha
     std::fprintf(stderr, "%s%s: %s: %s\n", file.c_str(), place, kind, message.c_str());
 }
 
+// --hardwarnings: every warning of a run counts as an error.
+bool gHardWarnings = false;
+
 // The problems of a run, named after the file its text came from.
 void reportRun(const ScriptRunReport& run, const std::string& file) {
     const std::string name = file.empty() ? "<script>" : file;
     for (const ScriptWarning& warning : run.warnings)
-        diagnostic(name, warning.line, 0, "warning", warning.message);
+        diagnostic(name, warning.line, 0, warning.error || gHardWarnings ? "error" : "warning",
+                   warning.message);
     switch (run.result) {
     case RUN_COMPILE_ERROR:
         diagnostic(name, run.line, run.column, "error", run.message);
@@ -89,9 +93,35 @@ bool dumpScript(const std::string& path) {
     return compiled;
 }
 
+// Why the mesh of the last run must not be written: empty when it may. An output of a run
+// that failed would pass off a broken or a stale model as the script's.
+std::string runRefusal(const ScriptRunReport& run, const std::string& file) {
+    const std::string name = file.empty() ? "the script" : file;
+    switch (run.result) {
+    case RUN_DONE:
+    case RUN_NO_TEXT:
+        break;
+    case RUN_COMPILE_ERROR:
+        return name + " did not compile";
+    case RUN_STOPPED:
+        return name + " was stopped";
+    case RUN_NO_MAIN:
+        return name + " has no \"main\" function";
+    case RUN_NO_GLOBALS:
+    case RUN_REFUSED:
+        return name + " did not run";
+    }
+    for (const ScriptWarning& warning : run.warnings)
+        if (warning.error) return "the run of " + name + " failed: " + warning.message;
+    if (gHardWarnings && !run.warnings.empty())
+        return "the run of " + name + " had warnings (--hardwarnings)";
+    return "";
+}
+
 // The settings that arguments change for the ones after them.
 struct Session {
     RenderSize size;
+    std::string refusal; // why the mesh made so far must not be written; empty when it may
 };
 
 // Performs one action: 0 when it went well, 1 when it failed and the later ones still
@@ -105,16 +135,23 @@ int perform(const Action& action, Session& session) {
         conExecute(action.operand.c_str());
         break;
     case SAVE:
-        if (!outputWrite(action.operand, session.size)) status = 1;
+        if (!session.refusal.empty()) {
+            std::fprintf(stderr, "fernwick-cli: %s: not written: %s\n", action.operand.c_str(),
+                         session.refusal.c_str());
+            status = 1;
+        } else if (!outputWrite(action.operand, session.size)) {
+            status = 1;
+        }
         break;
     case RUN:
     case WATCH:
-        // Like `run`: a file that cannot be loaded leaves the text already loaded, which
-        // still runs.
+        // A file that cannot be read is the whole report: running the text loaded before
+        // would only add complaints about a script the user did not name.
         if (!loadScript(action.operand.c_str())) {
             std::fprintf(stderr, "fernwick-cli: %s: %s\n", action.operand.c_str(),
                          fileErrorText(loadScriptError()));
-            status = 1;
+            session.refusal = action.operand + " could not be read";
+            return 1;
         }
         runScript();
         break;
@@ -145,7 +182,8 @@ int perform(const Action& action, Session& session) {
         const ScriptRunReport& run = scriptLastRun();
         reportRun(run, scriptTextPath());
         if (run.result == RUN_REFUSED) return 2;
-        if (run.result != RUN_DONE && run.result != RUN_NO_TEXT) status = 1;
+        session.refusal = runRefusal(run, scriptTextPath());
+        if (!session.refusal.empty()) status = 1;
     }
     return status;
 }
@@ -161,6 +199,7 @@ int main(int argc, char** argv) {
     if (const int status = optionsParse(argc, argv, &options); status >= 0) return status;
     // Everything that prints on standard output, the compiler's trace included, goes
     // nowhere; standard error still carries the failures.
+    gHardWarnings = options.hardWarnings;
     if (options.quiet && !std::freopen("/dev/null", "w", stdout)) return 1;
     terminal.cover(&stdout);
     if (!outputsPrepare(options.actions)) return 1;

@@ -56,6 +56,8 @@ extern Mesh gMesh;
 void meshClear();
 // The first slot of n new ones, or 0 with "no more room left!" when they do not fit.
 int32_t meshAllocVertices(int32_t n);
+// A handle of n new slots. When they do not fit: "no more room left!" and a handle that
+// meshSetRangeVertex and meshBindRanges refuse without a word, until the next clear.
 VertexRange meshAllocRange(int32_t n);
 // Places a vertex through the transform stack; slots outside the allocated ones are
 // ignored.

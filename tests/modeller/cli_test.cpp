@@ -129,7 +129,7 @@ TEST_F(CliTest, DumpCompilesWithoutRunning) {
 
 TEST_F(CliTest, HelpShowsTheUsage) {
     const char* usage =
-        "usage: fernwick-cli [-q] [-e LINE | -o NAME | SCRIPT | --dump SCRIPT | -D NAME=VALUE |\n";
+        "usage: fernwick-cli [-q] [--hardwarnings] [-e LINE | -o NAME | SCRIPT | --dump SCRIPT |\n";
     EXPECT_EQ(runCli({"-h"}).out.rfind(usage, 0), 0u);
     EXPECT_EQ(runCli({}).out.rfind(usage, 0), 0u);
 }
@@ -159,6 +159,114 @@ TEST_F(CliTest, DiagnosticsOnStandardError) {
 
     r = runCli({script("good.script", kGood)});
     EXPECT_EQ(r.err, "");
+}
+
+// An -o after a run that did not work writes nothing: a compile error, a stop, a store that
+// overflowed (the mesh is cut short), a script that could not be read, and with
+// --hardwarnings any warning. Standard error says why, the exit status is 1, and files
+// already there stay as they were.
+TEST_F(CliTest, OutputsOnlyFromRunsThatWorked) {
+    const std::string good = script("good.script", kGood);
+    const std::string stopped = script("stopped.script", "void main() {\n  int z; z = 1 / z;\n}\n");
+    const std::string bad = script("bad.script", "void main() { x = 1; }\n");
+    const std::string full = script("full.script", "void main() {\n  int a; int b;\n"
+                                                   "  a = vertexRangeAlloc(65000);\n"
+                                                   "  b = vertexRangeAlloc(600);\n"
+                                                   "  b = vertexRangeAlloc(700);\n}\n");
+    const std::string warns = script("warns.script", "void main() {\n  T3DPop();\n}\n");
+    const std::string missing = dir.file("missing.script");
+    const std::string out = dir.file("out");
+    const std::string fullError =
+        "the vertex store is full (65,536): 1,300 vertices were not placed";
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string err;
+        bool written;
+    } cases[] = {
+        {{good, "-o", out}, 0, "", true},
+        {{stopped, "-o", out},
+         1,
+         stopped + ":2: error: division by zero\nfernwick-cli: " + out +
+             ": not written: " + stopped + " was stopped\n",
+         false},
+        {{bad, "-o", out + ".obj"},
+         1,
+         bad + ":1:15: error: the variable x has not been defined\nfernwick-cli: " + out +
+             ".obj: not written: " + bad + " did not compile\n",
+         false},
+        {{full, "-o", out},
+         1,
+         full + ":4: error: " + fullError + "\nfernwick-cli: " + out +
+             ": not written: the run of " + full + " failed: " + fullError + "\n",
+         false},
+        {{missing, "-o", out},
+         1,
+         "fernwick-cli: " + missing + ": No such file or directory\nfernwick-cli: " + out +
+             ": not written: " + missing + " could not be read\n",
+         false},
+        // Judged by the run before the output: a later good run writes again.
+        {{stopped, good, "-o", out}, 1, stopped + ":2: error: division by zero\n", true},
+        {{good, stopped, "-o", out}, 1, "", false},
+        {{warns, "-o", out}, 0, warns + ":2: warning: T3D stack underflow (once)\n", true},
+        {{"--hardwarnings", warns, "-o", out},
+         1,
+         warns + ":2: error: T3D stack underflow (once)\nfernwick-cli: " + out +
+             ": not written: the run of " + warns + " had warnings (--hardwarnings)\n",
+         false},
+    };
+    for (const Case& c : cases) {
+        std::string line;
+        for (const std::string& a : c.args)
+            line += a + " ";
+        std::filesystem::remove(out + ".obj");
+        std::filesystem::remove(out + ".mtl");
+        const CliResult r = runCli(c.args);
+        EXPECT_EQ(r.status, c.status) << line;
+        if (!c.err.empty() || c.status == 0) {
+            EXPECT_EQ(r.err, c.err) << line;
+        }
+        EXPECT_EQ(std::filesystem::exists(out + ".obj"), c.written) << line;
+        EXPECT_EQ(std::filesystem::exists(out + ".mtl"), c.written) << line;
+    }
+}
+
+// The tree grown too deep overflows both stores: a failed allocation used to hand back a
+// range on vertex 0, so the trunk was overwritten by twigs. Now the run is an error, said
+// once per store at its first line, and the -o writes nothing.
+TEST_F(CliTest, OverflowingTreeWritesNothing) {
+    const std::string glb = dir.file("t.glb");
+    const CliResult r = runCli({"-q", "-D", "gDepth=6", "tree.script", "-o", glb},
+                               FW_SOURCE_DIR "/data");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(std::regex_search(
+        r.err, std::regex("^tree\\.script:\\d+: error: the vertex store is full \\(65,536\\): "
+                          "[0-9,]+ vertices were not placed\n")))
+        << r.err;
+    EXPECT_NE(r.err.find("fernwick-cli: " + glb + ": not written: the run of tree.script failed"),
+              std::string::npos)
+        << r.err;
+    EXPECT_FALSE(std::filesystem::exists(glb));
+}
+
+// A range whose allocation failed must not land on the vertices of the ranges before it:
+// the first range keeps what was placed in it (the mesh written from the console).
+TEST_F(CliTest, FailedAllocationLeavesEarlierVerticesAlone) {
+    const std::string s = script("second.script", "void main() {\n"
+                                                  "  int a; int b;\n"
+                                                  "  a = vertexRangeAlloc(65000);\n"
+                                                  "  setRangeVtx(a, 0, 1.0, 2.0, 3.0, 0.0, 0.0);\n"
+                                                  "  b = vertexRangeAlloc(1000);\n"
+                                                  "  setRangeVtx(b, 0, 7.0, 7.0, 7.0, 0.0, 0.0);\n"
+                                                  "  BindRange(b, b);\n"
+                                                  "}\n");
+    const std::string base = dir.file("kept");
+    const CliResult r = runCli({"-q", s, "-e", "savemesh " + base});
+    EXPECT_EQ(r.status, 1);
+    const std::string obj = TempDir::read(base + ".obj");
+    EXPECT_EQ(obj.rfind("v 1.000000 2.000000 3.000000\r\n", 0), 0u) << obj.substr(0, 80);
+    EXPECT_EQ(obj.find("7.000000"), std::string::npos);
+    EXPECT_EQ(obj.find("\nf "), std::string::npos);
 }
 
 // A write that fails halfway (here at a file-size limit the tool inherits) leaves the old
@@ -201,8 +309,8 @@ TEST_F(CliTest, SpecialFilesAreRefusedWithoutWaiting) {
         int status;
         std::string err;
     } cases[] = {
-        // Like a missing file: the text already loaded (here the initial one) still runs.
-        {{fifo}, 1, refused + "<script>: error: couldn't find \"main\" function\n"},
+        // Like a missing file: that line alone, nothing else runs.
+        {{fifo}, 1, refused},
         {{"--dump", fifo}, 1, refused},
         {{texture}, 0, texture + ":2: warning: cannot load texture fifo.tga\n"},
         {{"--dump", "/dev/zero"}, 1, "fernwick-cli: /dev/zero: not a regular file\n"},
