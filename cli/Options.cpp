@@ -13,15 +13,18 @@
 #endif
 
 const char kUsage[] =
-    "usage: fernwick-cli [-q] [--hardwarnings] [-e LINE | -o NAME | SCRIPT | --dump SCRIPT |\n"
-    "                     -D NAME=VALUE | --seed N | --size WxH]... [--watch SCRIPT\n"
-    "                     [-e LINE | -o NAME | --size WxH]...]\n"
+    "usage: fernwick-cli [-q] [--hardwarnings] [--up Y|Z] [--export-format FORMAT]\n"
+    "                    [-e LINE | SCRIPT | -o NAME | --dump SCRIPT | -D NAME=VALUE |\n"
+    "                     --seed N | --size WxH]... [--watch SCRIPT [-e LINE | -o NAME |\n"
+    "                     --size WxH]...]\n"
     "Arguments are processed in order:\n"
     "  -e LINE          execute LINE as a console line (e.g. -e \"listcmds\")\n"
-    "  -o NAME          write the mesh; the extension picks the format:\n"
+    "  SCRIPT           load the script file and run it, as `run SCRIPT` does; - reads it\n"
+    "                   from standard input\n"
+    "  -o NAME          write the mesh made so far; the extension picks the format:\n"
     "                   .obj (NAME.obj and NAME.mtl, as without an extension), .glb, .gltf,\n"
-    "                   .stl, .ply, or .png (a render of the mesh)\n"
-    "  SCRIPT           load the script file and run it, as `run SCRIPT` does\n"
+    "                   .stl, .ply, or .png (a render of the mesh); - writes to standard\n"
+    "                   output in the --export-format\n"
     "  --dump SCRIPT    compile SCRIPT and print its program image and code listing\n"
     "  -D NAME=VALUE    set the int, float or bool global NAME before main, in later runs\n"
     "  --seed N         start later runs from seed N instead of 0xDEADBEEF\n"
@@ -30,6 +33,9 @@ const char kUsage[] =
     "                   the arguments after it, until interrupted\n"
     "  -q               print nothing on standard output; failures still go to standard error\n"
     "  --hardwarnings   count every warning of a run as an error\n"
+    "  --up Y|Z         Y turns OBJ, STL and PLY outputs so that +Z becomes +Y, as in glTF\n"
+    "  --export-format FORMAT  glb, stl, ply or png: the format of -o -\n"
+    "Long options also take their operand after \"=\": --size=64x64.\n"
     "  -h, --help       print this help\n"
     "  --version        print the version\n"
     "Failures are written to standard error as FILE:LINE:COL: error: MESSAGE.\n"
@@ -109,28 +115,59 @@ int optionsParse(int argc, char** argv, Options* options) {
     }
     bool optionsEnded = false;
     bool watching = false;
+    bool meshMade = false; // whether an argument before could have made a mesh
+    bool toStdout = false; // an -o -
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
+        // --option=value is --option value.
+        std::string split;
+        const char* inlineOperand = nullptr;
+        if (!optionsEnded && !strncmp(arg, "--", 2) && strchr(arg, '=')) {
+            split.assign(arg, size_t(strchr(arg, '=') - arg));
+            inlineOperand = strchr(arg, '=') + 1;
+            arg = split.c_str();
+        }
+        const auto flag = [&](const char* name) {
+            return !strcmp(arg, name) && !inlineOperand;
+        };
         Action action{RUN, arg};
-        if (optionsEnded || arg[0] != '-') {
-            action = {RUN, arg};
-        } else if (!strcmp(arg, "--")) {
+        if (optionsEnded || arg[0] != '-' || !strcmp(arg, "-")) {
+            action = {RUN, arg}; // "-": the script comes on standard input
+        } else if (!strcmp(arg, "--") && !inlineOperand) {
             optionsEnded = true;
             continue;
-        } else if (!strcmp(arg, "-h") || !strcmp(arg, "--help")) {
+        } else if (flag("-h") || flag("--help")) {
             std::fputs(kUsage, stdout);
             return 0;
-        } else if (!strcmp(arg, "--version")) {
+        } else if (flag("--version")) {
             std::puts("fernwick-cli " FW_VERSION);
             return 0;
-        } else if (!strcmp(arg, "-q")) {
+        } else if (flag("-q")) {
             options->quiet = true;
             continue;
-        } else if (!strcmp(arg, "--hardwarnings")) {
+        } else if (flag("--hardwarnings")) {
             options->hardWarnings = true;
             continue;
         } else if (!strncmp(arg, "-D", 2) && arg[2] != 0) {
             action = {DEFINE, arg + 2}; // -DNAME=VALUE, as compilers take it
+        } else if (!strcmp(arg, "--up") || !strcmp(arg, "--export-format")) {
+            if (!inlineOperand && i + 1 >= argc)
+                return usageError(std::string(arg) + " needs an operand");
+            const std::string value = inlineOperand ? inlineOperand : argv[++i];
+            if (!strcmp(arg, "--up")) {
+                if (value != "Y" && value != "y" && value != "Z" && value != "z")
+                    return usageError("--up " + value + ": give Y (as glTF) or Z (the default)");
+                options->yUp = value == "Y" || value == "y";
+            } else {
+                OutputFormat format;
+                if (!outputFormatOf("-." + value, &format) || format == OUTPUT_OBJ ||
+                    format == OUTPUT_GLTF)
+                    return usageError("--export-format " + value +
+                                      ": give glb, stl, ply or png (obj and gltf are several "
+                                      "files, which standard output cannot carry)");
+                options->exportFormat = value;
+            }
+            continue;
         } else {
             static const struct {
                 const char* option;
@@ -141,16 +178,30 @@ int optionsParse(int argc, char** argv, Options* options) {
             bool known = false;
             for (const auto& o : withOperand) {
                 if (strcmp(arg, o.option) != 0) continue;
-                if (i + 1 >= argc) return usageError(std::string(arg) + " needs an operand");
-                action = {o.kind, argv[++i]};
+                // Only the long options take their operand after "=".
+                if (inlineOperand && arg[1] != '-') break;
+                if (inlineOperand) {
+                    action = {o.kind, inlineOperand};
+                } else {
+                    if (i + 1 >= argc) return usageError(std::string(arg) + " needs an operand");
+                    action = {o.kind, argv[++i]};
+                }
                 known = true;
             }
-            if (!known) return usageError(std::string("unknown option ") + arg);
+            if (!known)
+                return usageError(std::string("unknown option ") +
+                                  (inlineOperand ? argv[i] : arg));
         }
 
         std::string error;
         Define define;
-        if (action.kind == SAVE && !outputFormatOf(action.operand, nullptr))
+        if (action.kind == SAVE && !meshMade)
+            return usageError("-o " + action.operand +
+                              ": outputs come from the mesh made so far, so they belong after "
+                              "the script");
+        if (action.kind == SAVE && action.operand == "-") {
+            toStdout = true;
+        } else if (action.kind == SAVE && !outputFormatOf(action.operand, nullptr))
             return usageError("-o " + action.operand + ": unknown extension; known: " +
                               kKnownExtensions + ", or none for .obj");
         if (action.kind == DEFINE && !defineParse(action.operand, &define, &error))
@@ -166,7 +217,11 @@ int optionsParse(int argc, char** argv, Options* options) {
                                           "not ") +
                               (action.kind == RUN ? action.operand.c_str() : arg));
         if (action.kind == WATCH) watching = true;
+        if (action.kind == RUN || action.kind == WATCH || action.kind == EXECUTE) meshMade = true;
         options->actions.push_back(action);
     }
+    if (toStdout && options->exportFormat.empty())
+        return usageError("-o - writes to standard output: name the format with "
+                          "--export-format glb|stl|ply|png");
     return -1;
 }

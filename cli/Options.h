@@ -26,6 +26,8 @@ struct Options {
     std::vector<Action> actions;
     bool quiet = false;
     bool hardWarnings = false; // every warning of a run is an error
+    bool yUp = false;          // --up Y: OBJ, STL and PLY turned so that +Z becomes +Y
+    std::string exportFormat;  // --export-format: the format of -o -, by its extension
 };
 
 extern const char kUsage[];

@@ -8,6 +8,7 @@
 #include "modeller/ScriptRunner.h"
 #include "modeller/mesh.h"
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -113,16 +114,51 @@ bool writeFiles(const char* writer, const OutputFiles& files) {
     return true;
 }
 
+// -o -: where the bytes go (standard output as the command got it), and in which format.
+int gStdoutFd = -1;
+std::string gStdoutExtension;
+
+bool writeAll(int fd, const std::string& bytes) {
+    for (size_t at = 0; at < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.data() + at, bytes.size() - at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        at += size_t(n);
+    }
+    return true;
+}
+
+// The one file of an output sent to standard output; nothing to rename, nothing to keep.
+bool writeToStdout(const char* writer, const OutputFiles& files) {
+    FileWriteError error;
+    error.step = FileWriteError::WRITE;
+    error.path = "-";
+    if (files.size() != 1) return meshExportRefused(writer, "-", "not one file");
+    if (!writeAll(gStdoutFd, files[0].second)) {
+        error.error = errno;
+        return meshExportFailed(writer, error);
+    }
+    return true;
+}
+
 bool writeThroughModule(FwFormat format, const char* writer, const std::string& name,
-                        const RenderSize& size) {
+                        const OutputSettings& size) {
     const FwFormatsModule* module = loadModule();
     if (!module) return false;
     TextureImage texture;
     readTexture(&texture);
     const std::string reference = meshTextureReference(name);
+    // The PLY's comment line would end at a line break in it. (Only PLY names the texture:
+    // glTF carries the image itself, under a name of its own.)
+    if (format == FW_FORMAT_PLY && meshNameHasControls(reference))
+        return meshExportRefused(writer, name,
+                                 "the name " + meshPrintableName(reference) +
+                                     " holds control characters");
     FwRequest request{};
+    // The module names what it makes after the path; for standard output any name will do.
+    const std::string path = name == "-" ? "stdout." + gStdoutExtension : name;
     request.format = format;
-    request.path = name.c_str();
+    request.path = path.c_str();
     request.mesh = &gMesh;
     request.texture = texture.image;
     request.textureReference = reference.c_str();
@@ -131,6 +167,7 @@ bool writeThroughModule(FwFormat format, const char* writer, const std::string& 
     std::memcpy(request.look.bgcolor, bgcolor, sizeof bgcolor);
     request.width = size.width;
     request.height = size.height;
+    request.yUp = size.yUp;
     OutputFiles files;
     char error[512] = "";
     // Nothing was written: the reason is the module's, not the file system's.
@@ -139,7 +176,7 @@ bool writeThroughModule(FwFormat format, const char* writer, const std::string& 
         std::fprintf(stderr, "fernwick-cli: %s: %s\n", name.c_str(), error);
         return false;
     }
-    return writeFiles(writer, files);
+    return name == "-" ? writeToStdout(writer, files) : writeFiles(writer, files);
 }
 
 // Where the extension's dot stands in name, or npos when its last part has none. A leading
@@ -172,21 +209,29 @@ bool outputFormatOf(const std::string& name, OutputFormat* format) {
 bool outputsPrepare(const std::vector<Action>& actions) {
     for (const Action& action : actions) {
         OutputFormat format;
-        if (action.kind == SAVE && outputFormatOf(action.operand, &format) && format != OUTPUT_OBJ)
+        if (action.kind == SAVE &&
+            outputFormatOf(action.operand == "-" ? "-." + gStdoutExtension : action.operand,
+                           &format) &&
+            format != OUTPUT_OBJ)
             return loadModule() != nullptr;
     }
     return true;
 }
 
-bool outputWrite(const std::string& name, const RenderSize& size) {
+void outputsToStdout(int fd, const std::string& extension) {
+    gStdoutFd = fd;
+    gStdoutExtension = extension;
+}
+
+bool outputWrite(const std::string& name, const OutputSettings& size) {
     OutputFormat format = OUTPUT_OBJ;
-    outputFormatOf(name, &format);
+    outputFormatOf(name == "-" ? "-." + gStdoutExtension : name, &format);
     if (format != OUTPUT_OBJ) {
         for (const auto& f : kFormats)
             if (f.format == format) return writeThroughModule(f.moduleFormat, f.writer, name, size);
     }
     // NAME.obj names the same pair of files as NAME.
-    return meshExportObj(name.substr(0, extensionDot(name)).c_str());
+    return meshExportObj(name.substr(0, extensionDot(name)).c_str(), size.yUp);
 }
 
 void outputsShutdown() {

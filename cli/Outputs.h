@@ -21,16 +21,22 @@ bool outputFormatOf(const std::string& name, OutputFormat* format);
 // error, when it cannot be loaded.
 bool outputsPrepare(const std::vector<Action>& actions);
 
-struct RenderSize {
-    int width = 800;
+// What later outputs are written with.
+struct OutputSettings {
+    int width = 800; // renders
     int height = 600;
+    bool yUp = false; // OBJ, STL and PLY turned so that +Z becomes +Y
 };
 
-// Writes the current mesh to name. False when the output was not written; the old files are
+// -o - writes to fd, in the format of the extension given (glb, stl, ply or png); before
+// outputsPrepare.
+void outputsToStdout(int fd, const std::string& extension);
+
+// Writes the current mesh to name ("-": standard output, as outputsToStdout says). False when the output was not written; the old files are
 // then as they were, and the console says why. A file that could not be written is counted
 // with meshExportFailures(), for the caller to report; a mesh the module could not encode is
 // reported on standard error here.
-bool outputWrite(const std::string& name, const RenderSize& size);
+bool outputWrite(const std::string& name, const OutputSettings& settings);
 
 // Lets the formats module release what it holds; before exit.
 void outputsShutdown();

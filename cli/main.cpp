@@ -22,6 +22,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -118,9 +119,28 @@ std::string runRefusal(const ScriptRunReport& run, const std::string& file) {
     return "";
 }
 
+// SCRIPT "-": the script read from standard input to its end. False when nothing came.
+bool loadStdin() {
+    std::string text;
+    char buffer[65536];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, stdin)) > 0;)
+        text.append(buffer, n);
+    if (text.empty()) return false;
+    scriptWndSetText(text.c_str());
+    scriptTextSetPath("<stdin>");
+    return true;
+}
+
+// Whether a console line names a command or variable; an empty line names nothing and
+// does nothing, which is fine.
+bool consoleKnows(const std::string& line) {
+    conTokenize(line.c_str());
+    return conArgc == 0 || cvarFind(conArgv[0]) != nullptr;
+}
+
 // The settings that arguments change for the ones after them.
 struct Session {
-    RenderSize size;
+    OutputSettings size;
     std::string refusal; // why the mesh made so far must not be written; empty when it may
 };
 
@@ -132,6 +152,14 @@ int perform(const Action& action, Session& session) {
     int status = 0;
     switch (action.kind) {
     case EXECUTE:
+        if (!consoleKnows(action.operand)) {
+            const std::string name = conArgv[0];
+            conExecute(action.operand.c_str()); // the console's own message too
+            std::fprintf(stderr, "fernwick-cli: -e \"%s\": unknown command %s\n",
+                         action.operand.c_str(), name.c_str());
+            status = 1;
+            break;
+        }
         conExecute(action.operand.c_str());
         break;
     case SAVE:
@@ -145,9 +173,15 @@ int perform(const Action& action, Session& session) {
         break;
     case RUN:
     case WATCH:
+        if (action.operand == "-" && action.kind == RUN) {
+            if (!loadStdin()) {
+                std::fprintf(stderr, "fernwick-cli: -: no script came on standard input\n");
+                session.refusal = "no script came on standard input";
+                return 1;
+            }
         // A file that cannot be read is the whole report: running the text loaded before
         // would only add complaints about a script the user did not name.
-        if (!loadScript(action.operand.c_str())) {
+        } else if (!loadScript(action.operand.c_str())) {
             std::fprintf(stderr, "fernwick-cli: %s: %s\n", action.operand.c_str(),
                          fileErrorText(loadScriptError()));
             session.refusal = action.operand + " could not be read";
@@ -175,7 +209,8 @@ int perform(const Action& action, Session& session) {
     // A console line can start a run too (`run FILE`), or write the mesh (`savemesh`).
     if (meshExportFailures() != exportFailuresBefore) {
         const FileWriteError& error = meshExportLastFailure();
-        std::fprintf(stderr, "fernwick-cli: %s: %s\n", error.path.c_str(), error.reason());
+        std::fprintf(stderr, "fernwick-cli: %s: %s\n", error.path.c_str(),
+                     meshExportLastReason().c_str());
         status = 1;
     }
     if (scriptRunCount() != runsBefore) {
@@ -200,6 +235,16 @@ int main(int argc, char** argv) {
     // Everything that prints on standard output, the compiler's trace included, goes
     // nowhere; standard error still carries the failures.
     gHardWarnings = options.hardWarnings;
+    // -o -: standard output carries the file and nothing else; what the console prints goes
+    // nowhere, as with -q.
+    bool toStdout = false;
+    for (const Action& action : options.actions)
+        toStdout = toStdout || (action.kind == SAVE && action.operand == "-");
+    if (toStdout) {
+        std::fflush(stdout);
+        outputsToStdout(dup(STDOUT_FILENO), options.exportFormat);
+        options.quiet = true;
+    }
     if (options.quiet && !std::freopen("/dev/null", "w", stdout)) return 1;
     terminal.cover(&stdout);
     if (!outputsPrepare(options.actions)) return 1;
@@ -215,6 +260,7 @@ int main(int argc, char** argv) {
     // A step that failed still lets the later ones run, as at the console, but the
     // exit status must not call the work done.
     Session session;
+    session.size.yUp = options.yUp;
     int status = 0;
     for (size_t i = 0; i < options.actions.size() && status < 2; ++i) {
         const Action& action = options.actions[i];

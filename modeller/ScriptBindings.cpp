@@ -230,7 +230,8 @@ void nativeSetTexture(ScriptInterface* s) {
     const std::string folder = scriptTextDirectory();
     if (!meshSetTexture(name, folder.c_str())) {
         const int32_t line = s->program() ? s->program()->code.lineOf(s->callSite()) : 0;
-        bindingsTextureFailures().push_back({line, name});
+        // Escaped: the name goes into diagnostics one line each.
+        bindingsTextureFailures().push_back({line, meshPrintableName(name)});
     }
 }
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <unistd.h>
 #include <unordered_set>
@@ -193,7 +194,32 @@ Texture& meshTexture() {
     return texture;
 }
 
+bool meshNameHasControls(const std::string& name) {
+    for (unsigned char c : name)
+        if (c < 0x20 || c == 0x7F) return true;
+    return false;
+}
+
+std::string meshPrintableName(const std::string& name) {
+    std::string out;
+    for (unsigned char c : name) {
+        if (c < 0x20 || c == 0x7F) {
+            char hex[8];
+            snprintf(hex, sizeof hex, "\\x%02x", c);
+            out += hex;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
 bool meshSetTexture(const char* name, const char* besideFolder) {
+    if (meshNameHasControls(name)) {
+        conPrintf("setTexture(%s): a texture name cannot hold control characters\n",
+                  meshPrintableName(name).c_str());
+        return false;
+    }
     strncpy(gMesh.textureName, name, MESH_TEXTURE_NAME_SIZE - 1);
     gMesh.textureName[MESH_TEXTURE_NAME_SIZE - 1] = 0;
     gTexturePath = name;

@@ -32,7 +32,10 @@ bool encodeMesh(const FwRequest& request, std::vector<EncodedFile>* files, std::
         texture.components = request.texture.components;
         texture.pixels = request.texture.pixels;
     }
-    return meshEncode(format, exportMeshBuild(*request.mesh), texture,
+    ExportMesh mesh = exportMeshBuild(*request.mesh);
+    // glTF is turned Y-up whatever is asked.
+    if (request.yUp && (format == FORMAT_STL || format == FORMAT_PLY)) exportMeshTurnYUp(&mesh);
+    return meshEncode(format, mesh, texture,
                       request.textureReference ? request.textureReference : "", request.path, files,
                       error);
 }

@@ -49,6 +49,7 @@ struct FwRequest {
     const char* textureReference; // the texture named from path's folder ("" for none)
     FwLook look;                  // renders only
     int width, height;            // renders only
+    int yUp;                      // STL and PLY: turned so that +Z becomes +Y, as glTF is
 };
 
 // Takes one file of the output; non-zero when it was taken.
@@ -64,7 +65,7 @@ struct FwFormatsModule {
     void (*shutdown)(void);
 };
 
-#define FW_FORMATS_ABI 1
+#define FW_FORMATS_ABI 2
 
 const FwFormatsModule* fernwickFormatsModule(void);
 }

@@ -50,8 +50,10 @@ protected:
         TempDir::write(dir.file("tube.script"), kTube);
     }
     // Runs the tube script in the test's folder and writes the given outputs.
-    CliResult write(const std::vector<std::string>& outputs) {
-        std::vector<std::string> args = {"-q", "tube.script"};
+    CliResult write(const std::vector<std::string>& outputs,
+                    const std::vector<std::string>& options = {}) {
+        std::vector<std::string> args = options;
+        args.insert(args.end(), {"-q", "tube.script"});
         for (const std::string& o : outputs)
             args.insert(args.end(), {"-o", o});
         return runCli(args, dir.path());
@@ -98,7 +100,7 @@ float floatAt(const std::string& bytes, size_t at) {
 
 // STL and PLY stay Z-up, as printers and most tools of that kind expect; PLY carries the
 // texture coordinates as they are and names the texture from its own folder.
-TEST_F(FormatsTest, StlAndPlyStayZUp) {
+TEST_F(FormatsTest, StlAndPlyStayZUpUnlessAsked) {
     std::filesystem::create_directory(dir.file("out"));
     ASSERT_EQ(write({"out/tube.stl", "out/tube.ply"}).status, 0);
     const std::string stl = TempDir::read(dir.file("out/tube.stl"));
@@ -124,7 +126,18 @@ TEST_F(FormatsTest, StlAndPlyStayZUp) {
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(floatAt(ply, body + 4 * i), first[i]);
     EXPECT_EQ(floatAt(ply, body + 24), 0.25f);  // s
-    EXPECT_EQ(floatAt(ply, body + 28), 0.125f); // t
+    EXPECT_EQ(floatAt(ply, body + 28), 0.875f); // t = 1 - v: counted from the image's bottom
+
+    // --up Y turns them as glTF is turned: (x, y, z) -> (-y, z, -x).
+    ASSERT_EQ(write({"out/up.stl", "out/up.ply"}, {"--up", "Y"}).status, 0);
+    const std::string upStl = TempDir::read(dir.file("out/up.stl"));
+    const std::string upPly = TempDir::read(dir.file("out/up.ply"));
+    const size_t upBody = upPly.find("end_header\n") + 11;
+    const float turned[] = {-2, 3, -1};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(floatAt(upStl, 84 + 12 + 4 * i), turned[i]);
+        EXPECT_EQ(floatAt(upPly, upBody + 4 * i), turned[i]);
+    }
 }
 
 // What gltf_check.js says of a file: one line of JSON, searched with regular expressions.
