@@ -10,12 +10,15 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <iterator>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -138,6 +141,54 @@ TEST_F(FormatsTest, StlAndPlyStayZUpUnlessAsked) {
         EXPECT_EQ(floatAt(upStl, 84 + 12 + 4 * i), turned[i]);
         EXPECT_EQ(floatAt(upPly, upBody + 4 * i), turned[i]);
     }
+}
+
+// What assimp makes of a file: every corner of every face as "x y z / u v", sorted, with v
+// counted from the image's bottom row as assimp has it whatever the format.
+std::vector<std::string> assimpCorners(const std::string& file, const std::string& scratch) {
+    commandOutput("assimp export " + shellQuote(file) + " " + shellQuote(scratch) + " 2>&1");
+    std::istringstream in(TempDir::read(scratch));
+    std::vector<std::string> positions, uvs, corners;
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line);
+        std::string kind;
+        words >> kind;
+        if (kind == "v" || kind == "vt") {
+            float a = 0, b = 0, c = 0;
+            words >> a >> b >> c;
+            char text[96];
+            std::snprintf(text, sizeof text, kind == "v" ? "%g %g %g" : "%g %g", a, b, c);
+            (kind == "v" ? positions : uvs).push_back(text);
+        } else if (kind == "f") {
+            for (std::string corner; words >> corner;) {
+                size_t p = 0, t = 0;
+                std::sscanf(corner.c_str(), "%zu/%zu", &p, &t);
+                if (p >= 1 && p <= positions.size() && t >= 1 && t <= uvs.size())
+                    corners.push_back(positions[p - 1] + " / " + uvs[t - 1]);
+            }
+        }
+    }
+    std::sort(corners.begin(), corners.end());
+    return corners;
+}
+
+// The texture lies the same way up in every format as in the window: each corner has the
+// same texture coordinate in assimp's reading of OBJ, PLY, glb and gltf (here all Y-up), so
+// the texel under it is the same. The window counts v from the image's top row, assimp
+// from its bottom: vertex 0, at v = 0.125 in the script, reads 0.875.
+TEST_F(FormatsTest, TextureTheSameWayUpInEveryFormat) {
+    if (std::system("command -v assimp > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "assimp (package assimp-utils) is not installed";
+    // The tube alone: OBJ keeps triangles that the other formats leave out.
+    std::string tube = kTube;
+    tube.erase(tube.find("  junk"), tube.find("}\n", tube.find("  junk")) - tube.find("  junk"));
+    TempDir::write(dir.file("tube.script"), tube);
+    ASSERT_EQ(write({"t.obj", "t.ply", "t.glb", "t.gltf"}, {"--up", "Y"}).status, 0);
+    const std::vector<std::string> obj = assimpCorners(dir.file("t.obj"), dir.file("back.obj"));
+    ASSERT_EQ(obj.size(), 24u); // the eight triangles of the tube
+    EXPECT_NE(std::find(obj.begin(), obj.end(), "-2 3 -1 / 0.25 0.875"), obj.end());
+    for (const char* other : {"t.ply", "t.glb", "t.gltf"})
+        EXPECT_EQ(assimpCorners(dir.file(other), dir.file("back.obj")), obj) << other;
 }
 
 // What gltf_check.js says of a file: one line of JSON, searched with regular expressions.
