@@ -51,7 +51,9 @@ fuzz: deps
 	@./tools/install-deps.sh $(FUZZ_PKGS)
 	./fuzz/run.sh
 
-run: build
+# Builds only what it runs (the programs and the formats module), not the test suite.
+run: deps $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target fernwick fernwick-cli fernwick-formats
 	cd data && ../$(BUILD)/fernwick
 
 clean:
