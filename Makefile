@@ -9,6 +9,8 @@ BASE_PKGS  := build-essential cmake pkg-config libgtest-dev libgmock-dev assimp-
 BASE_PKGS  += libcdio-dev libcdio-cdda-dev libcdio-paranoia-dev libsdl2-dev
 # fernwick-cli's formats module: glTF, STL and PLY through assimp, PNG files
 BASE_PKGS  += libassimp-dev libpng-dev
+# PNG and JPEG textures (loaded when a texture needs them)
+BASE_PKGS  += libturbojpeg0-dev
 # UTF-8 decoding for fernwick-cli's terminal output
 BASE_PKGS  += libunistring-dev
 # The window: FLTK, Xlib and XRandR, OpenGL; its tests run a private X server and drive it.
