@@ -14,6 +14,7 @@
 
 const char kUsage[] =
     "usage: fernwick-cli [-q] [--hardwarnings] [--up Y|Z] [--export-format FORMAT]\n"
+    "                    [--view VIEW | --camera EX,EY,EZ,CX,CY,CZ]\n"
     "                    [-e LINE | SCRIPT | -o NAME | --dump SCRIPT | -D NAME=VALUE |\n"
     "                     --seed N | --size WxH]... [--watch SCRIPT [-e LINE | -o NAME |\n"
     "                     --size WxH]...]\n"
@@ -35,6 +36,11 @@ const char kUsage[] =
     "  --hardwarnings   count every warning of a run as an error\n"
     "  --up Y|Z         Y turns OBJ, STL and PLY outputs so that +Z becomes +Y, as in glTF\n"
     "  --export-format FORMAT  glb, stl, ply or png: the format of -o -\n"
+    "  --view VIEW      renders look from front, back, left, right, top, bottom or iso\n"
+    "                   (default: the front, a little above and to the right)\n"
+    "  --camera EX,EY,EZ,CX,CY,CZ  renders look from the eye E at the point C\n"
+    "                   Renders are lit from above and to the left of their camera unless\n"
+    "                   -e \"lightpos X Y Z W\" places the light.\n"
     "Long options also take their operand after \"=\": --size=64x64.\n"
     "  -h, --help       print this help\n"
     "  --version        print the version\n"
@@ -150,11 +156,23 @@ int optionsParse(int argc, char** argv, Options* options) {
             continue;
         } else if (!strncmp(arg, "-D", 2) && arg[2] != 0) {
             action = {DEFINE, arg + 2}; // -DNAME=VALUE, as compilers take it
-        } else if (!strcmp(arg, "--up") || !strcmp(arg, "--export-format")) {
+        } else if (!strcmp(arg, "--up") || !strcmp(arg, "--export-format") ||
+                   !strcmp(arg, "--view") || !strcmp(arg, "--camera")) {
             if (!inlineOperand && i + 1 >= argc)
                 return usageError(std::string(arg) + " needs an operand");
             const std::string value = inlineOperand ? inlineOperand : argv[++i];
-            if (!strcmp(arg, "--up")) {
+            if (!strcmp(arg, "--view")) {
+                options->view = outputViewNumber(value);
+                if (options->view < 0)
+                    return usageError("--view " + value +
+                                      ": give front, back, left, right, top, bottom or iso");
+            } else if (!strcmp(arg, "--camera")) {
+                options->lookAt = outputCameraParse(value, options->eye, options->centre);
+                if (!options->lookAt)
+                    return usageError("--camera " + value +
+                                      ": give EX,EY,EZ,CX,CY,CZ, the eye and the point it "
+                                      "looks at, apart");
+            } else if (!strcmp(arg, "--up")) {
                 if (value != "Y" && value != "y" && value != "Z" && value != "z")
                     return usageError("--up " + value + ": give Y (as glTF) or Z (the default)");
                 options->yUp = value == "Y" || value == "y";

@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -168,6 +169,13 @@ bool writeThroughModule(FwFormat format, const char* writer, const std::string& 
     request.width = size.width;
     request.height = size.height;
     request.yUp = size.yUp;
+    request.view = size.view;
+    request.lookAt = size.lookAt;
+    for (int i = 0; i < 3; ++i) {
+        request.eye[i] = size.eye[i];
+        request.centre[i] = size.centre[i];
+    }
+    request.lightFromCamera = size.lightFromCamera;
     OutputFiles files;
     char error[512] = "";
     // Nothing was written: the reason is the module's, not the file system's.
@@ -216,6 +224,30 @@ bool outputsPrepare(const std::vector<Action>& actions) {
             return loadModule() != nullptr;
     }
     return true;
+}
+
+int outputViewNumber(const std::string& name) {
+    static const char* const kViews[] = {"front", "back",   "left", "right",
+                                         "top",   "bottom", "iso"};
+    for (int i = 0; i < 7; ++i)
+        if (name == kViews[i]) return i + 1;
+    return -1;
+}
+
+bool outputCameraParse(const std::string& text, float eye[3], float centre[3]) {
+    float values[6];
+    const char* p = text.c_str();
+    for (int i = 0; i < 6; ++i) {
+        char* end = nullptr;
+        values[i] = std::strtof(p, &end);
+        if (end == p || !std::isfinite(values[i]) || *end != (i < 5 ? ',' : 0)) return false;
+        p = end + 1;
+    }
+    for (int i = 0; i < 3; ++i) {
+        eye[i] = values[i];
+        centre[i] = values[3 + i];
+    }
+    return eye[0] != centre[0] || eye[1] != centre[1] || eye[2] != centre[2];
 }
 
 void outputsToStdout(int fd, const std::string& extension) {

@@ -26,7 +26,18 @@ struct OutputSettings {
     int width = 800; // renders
     int height = 600;
     bool yUp = false; // OBJ, STL and PLY turned so that +Z becomes +Y
+    // Renders: --view (0 the default framing, 1.. front, back, left, right, top, bottom, iso)
+    // or --camera; lit from the camera unless a console line set lightpos.
+    int view = 0;
+    bool lookAt = false;
+    float eye[3] = {0, 0, 0}, centre[3] = {0, 0, 0};
+    bool lightFromCamera = true;
 };
+
+// --view NAME: its number for OutputSettings::view, or -1 for no view of that name.
+int outputViewNumber(const std::string& name);
+// --camera EX,EY,EZ,CX,CY,CZ; false unless it is six finite numbers.
+bool outputCameraParse(const std::string& text, float eye[3], float centre[3]);
 
 // -o - writes to fd, in the format of the extension given (glb, stl, ply or png); before
 // outputsPrepare.

@@ -160,6 +160,8 @@ int perform(const Action& action, Session& session) {
             status = 1;
             break;
         }
+        // A light the user placed is kept; otherwise renders are lit from their camera.
+        if (conArgc > 1 && !strcmp(conArgv[0], "lightpos")) session.size.lightFromCamera = false;
         conExecute(action.operand.c_str());
         break;
     case SAVE:
@@ -261,6 +263,10 @@ int main(int argc, char** argv) {
     // exit status must not call the work done.
     Session session;
     session.size.yUp = options.yUp;
+    session.size.view = options.view;
+    session.size.lookAt = options.lookAt;
+    std::copy(options.eye, options.eye + 3, session.size.eye);
+    std::copy(options.centre, options.centre + 3, session.size.centre);
     int status = 0;
     for (size_t i = 0; i < options.actions.size() && status < 2; ++i) {
         const Action& action = options.actions[i];

@@ -52,10 +52,18 @@ bool encodeRender(const FwRequest& request, std::vector<EncodedFile>* files, std
     texture.height = request.texture.height;
     texture.components = request.texture.components;
     texture.pixels = request.texture.pixels;
+    RenderCamera camera;
+    camera.view = request.view;
+    camera.lookAt = request.lookAt != 0;
+    for (int i = 0; i < 3; ++i) {
+        camera.eye[i] = request.eye[i];
+        camera.centre[i] = request.centre[i];
+    }
+    camera.lightFromCamera = request.lightFromCamera != 0;
     std::vector<unsigned char> rgb;
     std::string png;
-    if (!offscreenRender(*request.mesh, look, texture, request.width, request.height, &rgb,
-                         error) ||
+    if (!offscreenRender(*request.mesh, look, camera, texture, request.width, request.height,
+                         &rgb, error) ||
         !pngEncode(request.width, request.height, 3, rgb.data(), size_t(request.width) * 3, &png,
                    error))
         return false;

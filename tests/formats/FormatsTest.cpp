@@ -362,15 +362,16 @@ private:
     bool had_;
 };
 
-// With the light behind the quad (the default light stands at (30, 0, 30)), only the
-// light's ambient part, 0.3, reaches its face: the known colour 0.3 x the texture. The
+// With the light behind the quad (placed where the window's light stands, (30, 0, 30)),
+// only the light's ambient part, 0.3, reaches its face: the known colour 0.3 x the texture. The
 // background is bgcolor exactly, and the quad fills the middle of the image.
 TEST_F(FormatsTest, ARenderShowsTheQuadInItsColour) {
     std::vector<uint8_t> red = {255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0};
     imagewrite::writeTga(dir.file("red.tga").c_str(), 2, 2, 3, red);
     TempDir::write(dir.file("quad.script"), kQuad);
     NoLeakSearchInChildren noLeakSearch;
-    const CliResult r = runCli({"-q", "-e", "bgcolor 0 0 1 1", "quad.script", "--size", "160x120",
+    const CliResult r = runCli({"-q", "-e", "bgcolor 0 0 1 1", "-e", "lightpos 30 0 30 1",
+                                "quad.script", "--size", "160x120",
                                 "-o", "quad.png", "-e", "useTexture 0", "-o", "white.png", "-e",
                                 "lightpos -10 0 0 1", "-o", "lit.png"},
                                dir.path());
@@ -412,6 +413,49 @@ TEST_F(FormatsTest, ARenderShowsTheQuadInItsColour) {
     for (int c = 0; c < 3; ++c)
         EXPECT_GT(lit.at(80, 60)[c], 200);
     expectPixel(lit, 0, 0, 0, 0, 255);
+}
+
+// Without a light placed by -e lightpos, a render is lit from above and to the left of its
+// camera, so a model is lit wherever it lies: the quad at the origin, which the window's
+// light reaches only with its ambient part, is lit. --camera looks from where it is told,
+// and --view from around the framed mesh: the tree's back is not its front.
+TEST_F(FormatsTest, RendersTakeACameraAndALightOfTheirOwn) {
+    std::vector<uint8_t> red = {255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0};
+    imagewrite::writeTga(dir.file("red.tga").c_str(), 2, 2, 3, red);
+    TempDir::write(dir.file("quad.script"), kQuad);
+    NoLeakSearchInChildren noLeakSearch;
+    auto render = [&](std::vector<std::string> args, const std::string& out) {
+        args.insert(args.end(), {"--size", "80x60", "-o", out});
+        const CliResult r = runCli(args, dir.path());
+        EXPECT_EQ(r.status, 0) << r.err;
+        return readPng(dir.file(out));
+    };
+    auto meanRed = [](const Image& image) {
+        double sum = 0;
+        for (size_t i = 0; i < image.rgb.size(); i += 3)
+            sum += image.rgb[i];
+        return sum / double(image.rgb.size() / 3);
+    };
+    const Image lit = render({"-q", "quad.script"}, "lit.png");
+    ASSERT_EQ(lit.width, 80);
+    EXPECT_GT(lit.at(40, 30)[0], 150); // the ambient part alone gives 77
+    const Image unlit = render({"-q", "-e", "lightpos 30 0 30 1", "quad.script"}, "unlit.png");
+    EXPECT_NEAR(unlit.at(40, 30)[0], 77, 1);
+    EXPECT_GT(meanRed(lit), 2 * meanRed(unlit));
+
+    // From 4 units in front, the quad (2 across) fills the middle of the image, not all of it.
+    const Image near = render({"-q", "--camera=-4,0,0,0,0,0", "quad.script"}, "near.png");
+    EXPECT_GT(near.at(40, 30)[0], 150);
+    EXPECT_EQ(near.at(2, 30)[0], 0);
+
+    const std::string tree = FW_SOURCE_DIR "/data/tree.script";
+    const Image front = render({"-q", "--view", "front", tree}, "front.png");
+    const Image back = render({"-q", "--view=back", tree}, "back.png");
+    ASSERT_EQ(front.rgb.size(), back.rgb.size());
+    size_t differ = 0;
+    for (size_t i = 0; i < front.rgb.size(); ++i)
+        differ += std::abs(int(front.rgb[i]) - int(back.rgb[i])) > 16;
+    EXPECT_GT(differ, front.rgb.size() / 50);
 }
 
 // A write that fails partway (here at a file-size limit the tool inherits) keeps the last
