@@ -14,7 +14,7 @@
 
 const char kUsage[] =
     "usage: fernwick-cli [-q] [--hardwarnings] [--up Y|Z] [--export-format FORMAT]\n"
-    "                    [--view VIEW | --camera EX,EY,EZ,CX,CY,CZ]\n"
+    "                    [--view VIEW | --camera EX,EY,EZ,CX,CY,CZ] [--turntable N]\n"
     "                    [-e LINE | SCRIPT | -o NAME | --dump SCRIPT | -D NAME=VALUE |\n"
     "                     --seed N | --size WxH]... [--watch SCRIPT [-e LINE | -o NAME |\n"
     "                     --size WxH]...]\n"
@@ -39,6 +39,7 @@ const char kUsage[] =
     "  --view VIEW      renders look from front, back, left, right, top, bottom or iso\n"
     "                   (default: the front, a little above and to the right)\n"
     "  --camera EX,EY,EZ,CX,CY,CZ  renders look from the eye E at the point C\n"
+    "  --turntable N    a render is N frames around +Z, NAME-000.png onwards\n"
     "                   Renders are lit from above and to the left of their camera unless\n"
     "                   -e \"lightpos X Y Z W\" places the light.\n"
     "Long options also take their operand after \"=\": --size=64x64.\n"
@@ -157,11 +158,17 @@ int optionsParse(int argc, char** argv, Options* options) {
         } else if (!strncmp(arg, "-D", 2) && arg[2] != 0) {
             action = {DEFINE, arg + 2}; // -DNAME=VALUE, as compilers take it
         } else if (!strcmp(arg, "--up") || !strcmp(arg, "--export-format") ||
-                   !strcmp(arg, "--view") || !strcmp(arg, "--camera")) {
+                   !strcmp(arg, "--view") || !strcmp(arg, "--camera") ||
+                   !strcmp(arg, "--turntable")) {
             if (!inlineOperand && i + 1 >= argc)
                 return usageError(std::string(arg) + " needs an operand");
             const std::string value = inlineOperand ? inlineOperand : argv[++i];
-            if (!strcmp(arg, "--view")) {
+            if (!strcmp(arg, "--turntable")) {
+                int64_t n = 0;
+                if (!wholeNumber(value, &n) || n < 1 || n > 3600)
+                    return usageError("--turntable " + value + ": give a number of frames, 1 to 3600");
+                options->turntable = int(n);
+            } else if (!strcmp(arg, "--view")) {
                 options->view = outputViewNumber(value);
                 if (options->view < 0)
                     return usageError("--view " + value +

@@ -30,6 +30,7 @@ struct Options {
     std::string exportFormat;  // --export-format: the format of -o -, by its extension
     int view = 0;              // --view: renders look from it (OutputSettings::view)
     bool lookAt = false;       // --camera: renders look from eye at centre
+    int turntable = 0;         // --turntable N: renders are N frames around +Z
     float eye[3] = {0, 0, 0}, centre[3] = {0, 0, 0};
 };
 

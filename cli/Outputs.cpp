@@ -178,12 +178,32 @@ bool writeThroughModule(FwFormat format, const char* writer, const std::string& 
     request.lightFromCamera = size.lightFromCamera;
     OutputFiles files;
     char error[512] = "";
-    // Nothing was written: the reason is the module's, not the file system's.
-    if (module->encode(&request, collect, &files, error, sizeof error) != 0) {
-        conPrintf("%s - couldn't write %s: %s\n", writer, name.c_str(), error);
-        std::fprintf(stderr, "fernwick-cli: %s: %s\n", name.c_str(), error);
-        return false;
+    // A turntable is one output of many frames, NAME-000.png onwards, that land together.
+    const bool turntable = format == FW_FORMAT_PNG && size.turntable > 0 && name != "-";
+    const int frames = turntable ? size.turntable : 1;
+    const size_t dot = turntable ? name.rfind('.') : 0;
+    std::string frame;
+    for (int i = 0; i < frames; ++i) {
+        if (turntable) {
+            char number[16];
+            std::snprintf(number, sizeof number, "-%03d", i);
+            frame = name.substr(0, dot) + number + name.substr(dot);
+            request.path = frame.c_str();
+            request.turn = 360.0f * float(i) / float(frames);
+            // Progress for someone watching a long turntable at a terminal.
+            if (isatty(STDERR_FILENO) && frames > 1)
+                std::fprintf(stderr, "\rfernwick-cli: %s: frame %d of %d", name.c_str(), i + 1,
+                             frames);
+        }
+        // Nothing was written: the reason is the module's, not the file system's.
+        if (module->encode(&request, collect, &files, error, sizeof error) != 0) {
+            if (turntable && isatty(STDERR_FILENO)) std::fputc('\n', stderr);
+            conPrintf("%s - couldn't write %s: %s\n", writer, name.c_str(), error);
+            std::fprintf(stderr, "fernwick-cli: %s: %s\n", name.c_str(), error);
+            return false;
+        }
     }
+    if (turntable && isatty(STDERR_FILENO)) std::fputc('\n', stderr);
     return name == "-" ? writeToStdout(writer, files) : writeFiles(writer, files);
 }
 

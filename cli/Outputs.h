@@ -32,6 +32,7 @@ struct OutputSettings {
     bool lookAt = false;
     float eye[3] = {0, 0, 0}, centre[3] = {0, 0, 0};
     bool lightFromCamera = true;
+    int turntable = 0; // renders: this many frames around +Z, NAME-000.png onwards
 };
 
 // --view NAME: its number for OutputSettings::view, or -1 for no view of that name.

@@ -265,6 +265,7 @@ int main(int argc, char** argv) {
     session.size.yUp = options.yUp;
     session.size.view = options.view;
     session.size.lookAt = options.lookAt;
+    session.size.turntable = options.turntable;
     std::copy(options.eye, options.eye + 3, session.size.eye);
     std::copy(options.centre, options.centre + 3, session.size.centre);
     int status = 0;

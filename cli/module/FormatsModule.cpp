@@ -60,6 +60,7 @@ bool encodeRender(const FwRequest& request, std::vector<EncodedFile>* files, std
         camera.centre[i] = request.centre[i];
     }
     camera.lightFromCamera = request.lightFromCamera != 0;
+    camera.turn = request.turn;
     std::vector<unsigned char> rgb;
     std::string png;
     if (!offscreenRender(*request.mesh, look, camera, texture, request.width, request.height,

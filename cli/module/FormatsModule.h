@@ -58,6 +58,7 @@ struct FwRequest {
     int lookAt;
     float eye[3], centre[3];
     int lightFromCamera;
+    float turn; // degrees the view is turned about +Z, counter-clockwise seen from above
 };
 
 // Takes one file of the output; non-zero when it was taken.

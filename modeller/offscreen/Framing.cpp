@@ -129,6 +129,15 @@ RenderView renderFrame(const std::vector<Vector3>& points, int width, int height
     return renderFrameAlong(points, width, height, forward, worldUp);
 }
 
+RenderView renderFrameTurned(const std::vector<Vector3>& points, int width, int height,
+                             RenderViewKind kind, float degrees) {
+    Vector3 forward, worldUp;
+    renderViewDirection(kind, &forward, &worldUp);
+    const float a = degrees * float(M_PI) / 180.0f, c = std::cos(a), s = std::sin(a);
+    auto turn = [&](const Vector3& v) { return Vector3{c * v.x - s * v.y, s * v.x + c * v.y, v.z}; };
+    return renderFrameAlong(points, width, height, turn(forward), turn(worldUp));
+}
+
 RenderView renderLookAt(const std::vector<Vector3>& points, int width, int height,
                         const Vector3& eye, const Vector3& centre) {
     RenderView view;

@@ -37,6 +37,9 @@ void renderViewDirection(RenderViewKind kind, Vector3* forward, Vector3* worldUp
 // width or the height, centred; with no points, a view of the origin.
 RenderView renderFrame(const std::vector<Vector3>& points, int width, int height,
                        RenderViewKind kind = RENDER_VIEW_DEFAULT);
+// The same, with the view's direction (and its up) turned about +Z by the given degrees.
+RenderView renderFrameTurned(const std::vector<Vector3>& points, int width, int height,
+                             RenderViewKind kind, float degrees);
 // The same, looking along forward, with worldUp showing upwards.
 RenderView renderFrameAlong(const std::vector<Vector3>& points, int width, int height,
                             Vector3 forward, const Vector3& worldUp);

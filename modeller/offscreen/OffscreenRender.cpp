@@ -165,7 +165,7 @@ bool offscreenRender(const Mesh& mesh, const RenderLook& look, const RenderCamer
         camera.lookAt
             ? renderLookAt(points, width, height, {camera.eye[0], camera.eye[1], camera.eye[2]},
                            {camera.centre[0], camera.centre[1], camera.centre[2]})
-            : renderFrame(points, width, height, RenderViewKind(camera.view));
+            : renderFrameTurned(points, width, height, RenderViewKind(camera.view), camera.turn);
     renderMatrices(view, projection, modelview);
     float light[4] = {look.lightpos[0], look.lightpos[1], look.lightpos[2], look.lightpos[3]};
     if (camera.lightFromCamera) {

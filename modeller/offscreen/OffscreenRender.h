@@ -33,6 +33,7 @@ struct RenderCamera {
     float eye[3] = {0, 0, 0};
     float centre[3] = {0, 0, 0};
     bool lightFromCamera = false;
+    float turn = 0; // a view's direction turned about +Z by this many degrees (turntables)
 };
 
 // Draws the mesh as the window draws it, seen by the camera, into width x height pixels;

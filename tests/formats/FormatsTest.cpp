@@ -430,6 +430,7 @@ TEST_F(FormatsTest, RendersTakeACameraAndALightOfTheirOwn) {
         EXPECT_EQ(r.status, 0) << r.err;
         return readPng(dir.file(out));
     };
+    // (A turntable's frames are read on their own below.)
     auto meanRed = [](const Image& image) {
         double sum = 0;
         for (size_t i = 0; i < image.rgb.size(); i += 3)
@@ -447,6 +448,13 @@ TEST_F(FormatsTest, RendersTakeACameraAndALightOfTheirOwn) {
     const Image near = render({"-q", "--camera=-4,0,0,0,0,0", "quad.script"}, "near.png");
     EXPECT_GT(near.at(40, 30)[0], 150);
     EXPECT_EQ(near.at(2, 30)[0], 0);
+
+    // A turntable: frames NAME-000.png onwards, the first one the plain render's view.
+    render({"-q", "--turntable=3", "quad.script"}, "spin.png");
+    EXPECT_EQ(readPng(dir.file("spin-000.png")).rgb, lit.rgb);
+    EXPECT_TRUE(std::filesystem::exists(dir.file("spin-002.png")));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("spin-003.png")));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("spin.png")));
 
     const std::string tree = FW_SOURCE_DIR "/data/tree.script";
     const Image front = render({"-q", "--view", "front", tree}, "front.png");
