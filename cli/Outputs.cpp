@@ -8,7 +8,10 @@
 #include "modeller/ScriptRunner.h"
 #include "modeller/mesh.h"
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -16,7 +19,9 @@
 #include <cstring>
 #include <dlfcn.h>
 #include <memory>
+#include <mutex>
 #include <strings.h>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 
@@ -142,6 +147,63 @@ bool writeToStdout(const char* writer, const OutputFiles& files) {
     return true;
 }
 
+// While one lives, a render that has taken over a second shows its progress on standard
+// error when that is a terminal: "fernwick-cli: spin.png: frame 3 of 36, 2 s", once a
+// second, on one line that the end closes.
+class RenderProgress {
+public:
+    RenderProgress(const std::string& name, int frames)
+        : name_(meshPrintableName(name)), frames_(frames) {
+        if (!isatty(STDERR_FILENO)) return;
+        thread_ = std::thread([this] { run(); });
+    }
+    ~RenderProgress() {
+        if (!thread_.joinable()) return;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            done_ = true;
+        }
+        wake_.notify_all();
+        thread_.join();
+    }
+    RenderProgress(const RenderProgress&) = delete;
+    RenderProgress& operator=(const RenderProgress&) = delete;
+
+    void frame(int index) { frame_ = index; }
+
+private:
+    void run() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        int seconds = 0;
+        char line[512];
+        while (!wake_.wait_for(lock, std::chrono::seconds(1), [this] { return done_; })) {
+            ++seconds;
+            if (frames_ > 1)
+                std::snprintf(line, sizeof line, "\rfernwick-cli: %s: frame %d of %d, %d s",
+                              name_.c_str(), frame_.load() + 1, frames_, seconds);
+            else
+                std::snprintf(line, sizeof line, "\rfernwick-cli: %s: rendering, %d s",
+                              name_.c_str(), seconds);
+            show(line);
+        }
+        if (seconds > 0) show("\n");
+    }
+    // Straight to the terminal: standard error's stream would show the carriage return as
+    // an escape. The name's control characters are shown escaped here instead.
+    static void show(const std::string& text) {
+        std::fflush(stderr);
+        writeAll(STDERR_FILENO, text);
+    }
+
+    std::string name_;
+    int frames_;
+    std::atomic<int> frame_{0};
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool done_ = false;
+    std::thread thread_;
+};
+
 bool writeThroughModule(FwFormat format, const char* writer, const std::string& name,
                         const OutputSettings& size) {
     const FwFormatsModule* module = loadModule();
@@ -183,27 +245,26 @@ bool writeThroughModule(FwFormat format, const char* writer, const std::string& 
     const int frames = turntable ? size.turntable : 1;
     const size_t dot = turntable ? name.rfind('.') : 0;
     std::string frame;
+    std::unique_ptr<RenderProgress> progress;
+    if (format == FW_FORMAT_PNG) progress = std::make_unique<RenderProgress>(name, frames);
     for (int i = 0; i < frames; ++i) {
+        if (progress) progress->frame(i);
         if (turntable) {
             char number[16];
             std::snprintf(number, sizeof number, "-%03d", i);
             frame = name.substr(0, dot) + number + name.substr(dot);
             request.path = frame.c_str();
             request.turn = 360.0f * float(i) / float(frames);
-            // Progress for someone watching a long turntable at a terminal.
-            if (isatty(STDERR_FILENO) && frames > 1)
-                std::fprintf(stderr, "\rfernwick-cli: %s: frame %d of %d", name.c_str(), i + 1,
-                             frames);
         }
         // Nothing was written: the reason is the module's, not the file system's.
         if (module->encode(&request, collect, &files, error, sizeof error) != 0) {
-            if (turntable && isatty(STDERR_FILENO)) std::fputc('\n', stderr);
+            progress.reset(); // its line ends before the reason
             conPrintf("%s - couldn't write %s: %s\n", writer, name.c_str(), error);
             std::fprintf(stderr, "fernwick-cli: %s: %s\n", name.c_str(), error);
             return false;
         }
     }
-    if (turntable && isatty(STDERR_FILENO)) std::fputc('\n', stderr);
+    progress.reset();
     return name == "-" ? writeToStdout(writer, files) : writeFiles(writer, files);
 }
 
