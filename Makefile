@@ -9,6 +9,8 @@ BASE_PKGS  := build-essential cmake pkg-config libgtest-dev libgmock-dev assimp-
 BASE_PKGS  += libcdio-dev libcdio-cdda-dev libcdio-paranoia-dev libsdl2-dev
 # fernwick-cli's formats module: glTF, STL and PLY through assimp, PNG files
 BASE_PKGS  += libassimp-dev libpng-dev
+# PNG and JPEG textures (loaded when a texture needs them)
+BASE_PKGS  += libturbojpeg0-dev
 # UTF-8 decoding for fernwick-cli's terminal output; JSON for parameter sets
 BASE_PKGS  += libunistring-dev nlohmann-json3-dev
 # The example scripts' tests check that closed shapes export as watertight STL
@@ -53,7 +55,9 @@ fuzz: deps
 	@./tools/install-deps.sh $(FUZZ_PKGS)
 	./fuzz/run.sh
 
-run: build
+# Builds only what it runs (the programs and the formats module), not the test suite.
+run: deps $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target fernwick fernwick-cli fernwick-formats
 	cd data && ../$(BUILD)/fernwick
 
 clean:

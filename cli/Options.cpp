@@ -14,15 +14,19 @@
 #endif
 
 const char kUsage[] =
-    "usage: fernwick-cli [-q] [-e LINE | -o NAME | SCRIPT | --dump SCRIPT | -D NAME=VALUE |\n"
+    "usage: fernwick-cli [-q] [--hardwarnings] [--up Y|Z] [--export-format FORMAT]\n"
+    "                    [--view VIEW | --camera EX,EY,EZ,CX,CY,CZ] [--turntable N]\n"
+    "                    [-e LINE | SCRIPT | -o NAME | --dump SCRIPT | -D NAME=VALUE |\n"
     "                     -p FILE.json -P SET | --params SCRIPT | --seed N | --size WxH]...\n"
-    "                     [--watch SCRIPT [-e LINE | -o NAME | --size WxH]...]\n"
+    "                    [--watch SCRIPT [-e LINE | -o NAME | --size WxH]...]\n"
     "Arguments are processed in order:\n"
     "  -e LINE          execute LINE as a console line (e.g. -e \"listcmds\")\n"
-    "  -o NAME          write the mesh; the extension picks the format:\n"
+    "  SCRIPT           load the script file and run it, as `run SCRIPT` does; - reads it\n"
+    "                   from standard input\n"
+    "  -o NAME          write the mesh made so far; the extension picks the format:\n"
     "                   .obj (NAME.obj and NAME.mtl, as without an extension), .glb, .gltf,\n"
-    "                   .stl, .ply, or .png (a render of the mesh)\n"
-    "  SCRIPT           load the script file and run it, as `run SCRIPT` does\n"
+    "                   .stl, .ply, or .png (a render of the mesh); - writes to standard\n"
+    "                   output in the --export-format\n"
     "  --dump SCRIPT    compile SCRIPT and print its program image and code listing\n"
     "  -D NAME=VALUE    set the int, float or bool global NAME before main, in later runs\n"
     "  -p FILE.json     the file of parameter sets that -P takes its sets from\n"
@@ -33,12 +37,24 @@ const char kUsage[] =
     "  --watch SCRIPT   run SCRIPT, and every time the file changes run it again and repeat\n"
     "                   the arguments after it, until interrupted\n"
     "  -q               print nothing on standard output; failures still go to standard error\n"
+    "  --hardwarnings   count every warning of a run as an error\n"
+    "  --up Y|Z         Y turns OBJ, STL and PLY outputs so that +Z becomes +Y, as in glTF\n"
+    "  --export-format FORMAT  glb, stl, ply or png: the format of -o -\n"
+    "  --view VIEW      renders look from front, back, left, right, top, bottom or iso\n"
+    "                   (default: the front, a little above and to the right)\n"
+    "  --camera EX,EY,EZ,CX,CY,CZ  renders look from the eye E at the point C\n"
+    "  --turntable N    a render is N frames around +Z, NAME-000.png onwards\n"
+    "                   Renders are lit from above and to the left of their camera unless\n"
+    "                   -e \"lightpos X Y Z W\" places the light.\n"
+    "Long options also take their operand after \"=\": --size=64x64.\n"
     "  -h, --help       print this help\n"
     "  --version        print the version\n"
     "Failures are written to standard error as FILE:LINE:COL: error: MESSAGE.\n"
+    "An -o after a run that failed (did not compile, was stopped, filled a store) writes\n"
+    "nothing and says why.\n"
     "Exit status: 0; 1 when a script could not be read, failed to compile, has no\n"
-    "\"main\" or was stopped by a runtime error, or a mesh could not be written; 2 for a\n"
-    "usage error, a -D that does not fit a script among them.\n";
+    "\"main\", was stopped by a runtime error or filled a store, or a mesh could not be\n"
+    "written; 2 for a usage error, a -D that does not fit a script among them.\n";
 
 namespace {
 
@@ -111,25 +127,77 @@ int optionsParse(int argc, char** argv, Options* options) {
     bool optionsEnded = false;
     bool watching = false;
     std::string presetFile; // the last -p
+    bool meshMade = false; // whether an argument before could have made a mesh
+    bool toStdout = false; // an -o -
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
+        // --option=value is --option value.
+        std::string split;
+        const char* inlineOperand = nullptr;
+        if (!optionsEnded && !strncmp(arg, "--", 2) && strchr(arg, '=')) {
+            split.assign(arg, size_t(strchr(arg, '=') - arg));
+            inlineOperand = strchr(arg, '=') + 1;
+            arg = split.c_str();
+        }
+        const auto flag = [&](const char* name) {
+            return !strcmp(arg, name) && !inlineOperand;
+        };
         Action action{RUN, arg};
-        if (optionsEnded || arg[0] != '-') {
-            action = {RUN, arg};
-        } else if (!strcmp(arg, "--")) {
+        if (optionsEnded || arg[0] != '-' || !strcmp(arg, "-")) {
+            action = {RUN, arg}; // "-": the script comes on standard input
+        } else if (!strcmp(arg, "--") && !inlineOperand) {
             optionsEnded = true;
             continue;
-        } else if (!strcmp(arg, "-h") || !strcmp(arg, "--help")) {
+        } else if (flag("-h") || flag("--help")) {
             std::fputs(kUsage, stdout);
             return 0;
-        } else if (!strcmp(arg, "--version")) {
+        } else if (flag("--version")) {
             std::puts("fernwick-cli " FW_VERSION);
             return 0;
-        } else if (!strcmp(arg, "-q")) {
+        } else if (flag("-q")) {
             options->quiet = true;
+            continue;
+        } else if (flag("--hardwarnings")) {
+            options->hardWarnings = true;
             continue;
         } else if (!strncmp(arg, "-D", 2) && arg[2] != 0) {
             action = {DEFINE, arg + 2}; // -DNAME=VALUE, as compilers take it
+        } else if (!strcmp(arg, "--up") || !strcmp(arg, "--export-format") ||
+                   !strcmp(arg, "--view") || !strcmp(arg, "--camera") ||
+                   !strcmp(arg, "--turntable")) {
+            if (!inlineOperand && i + 1 >= argc)
+                return usageError(std::string(arg) + " needs an operand");
+            const std::string value = inlineOperand ? inlineOperand : argv[++i];
+            if (!strcmp(arg, "--turntable")) {
+                int64_t n = 0;
+                if (!wholeNumber(value, &n) || n < 1 || n > 3600)
+                    return usageError("--turntable " + value + ": give a number of frames, 1 to 3600");
+                options->turntable = int(n);
+            } else if (!strcmp(arg, "--view")) {
+                options->view = outputViewNumber(value);
+                if (options->view < 0)
+                    return usageError("--view " + value +
+                                      ": give front, back, left, right, top, bottom or iso");
+            } else if (!strcmp(arg, "--camera")) {
+                options->lookAt = outputCameraParse(value, options->eye, options->centre);
+                if (!options->lookAt)
+                    return usageError("--camera " + value +
+                                      ": give EX,EY,EZ,CX,CY,CZ, the eye and the point it "
+                                      "looks at, apart");
+            } else if (!strcmp(arg, "--up")) {
+                if (value != "Y" && value != "y" && value != "Z" && value != "z")
+                    return usageError("--up " + value + ": give Y (as glTF) or Z (the default)");
+                options->yUp = value == "Y" || value == "y";
+            } else {
+                OutputFormat format;
+                if (!outputFormatOf("-." + value, &format) || format == OUTPUT_OBJ ||
+                    format == OUTPUT_GLTF)
+                    return usageError("--export-format " + value +
+                                      ": give glb, stl, ply or png (obj and gltf are several "
+                                      "files, which standard output cannot carry)");
+                options->exportFormat = value;
+            }
+            continue;
         } else {
             static const struct {
                 const char* option;
@@ -145,16 +213,30 @@ int optionsParse(int argc, char** argv, Options* options) {
             }
             for (const auto& o : withOperand) {
                 if (strcmp(arg, o.option) != 0) continue;
-                if (i + 1 >= argc) return usageError(std::string(arg) + " needs an operand");
-                action = {o.kind, argv[++i]};
+                // Only the long options take their operand after "=".
+                if (inlineOperand && arg[1] != '-') break;
+                if (inlineOperand) {
+                    action = {o.kind, inlineOperand};
+                } else {
+                    if (i + 1 >= argc) return usageError(std::string(arg) + " needs an operand");
+                    action = {o.kind, argv[++i]};
+                }
                 known = true;
             }
-            if (!known) return usageError(std::string("unknown option ") + arg);
+            if (!known)
+                return usageError(std::string("unknown option ") +
+                                  (inlineOperand ? argv[i] : arg));
         }
 
         std::string error;
         Define define;
-        if (action.kind == SAVE && !outputFormatOf(action.operand, nullptr))
+        if (action.kind == SAVE && !meshMade)
+            return usageError("-o " + action.operand +
+                              ": outputs come from the mesh made so far, so they belong after "
+                              "the script");
+        if (action.kind == SAVE && action.operand == "-") {
+            toStdout = true;
+        } else if (action.kind == SAVE && !outputFormatOf(action.operand, nullptr))
             return usageError("-o " + action.operand + ": unknown extension; known: " +
                               kKnownExtensions + ", or none for .obj");
         if (action.kind == DEFINE && !defineParse(action.operand, &define, &error))
@@ -175,7 +257,11 @@ int optionsParse(int argc, char** argv, Options* options) {
                                           "not ") +
                               (action.kind == RUN ? action.operand.c_str() : arg));
         if (action.kind == WATCH) watching = true;
+        if (action.kind == RUN || action.kind == WATCH || action.kind == EXECUTE) meshMade = true;
         options->actions.push_back(action);
     }
+    if (toStdout && options->exportFormat.empty())
+        return usageError("-o - writes to standard output: name the format with "
+                          "--export-format glb|stl|ply|png");
     return -1;
 }

@@ -28,6 +28,13 @@ struct Action {
 struct Options {
     std::vector<Action> actions;
     bool quiet = false;
+    bool hardWarnings = false; // every warning of a run is an error
+    bool yUp = false;          // --up Y: OBJ, STL and PLY turned so that +Z becomes +Y
+    std::string exportFormat;  // --export-format: the format of -o -, by its extension
+    int view = 0;              // --view: renders look from it (OutputSettings::view)
+    bool lookAt = false;       // --camera: renders look from eye at centre
+    int turntable = 0;         // --turntable N: renders are N frames around +Z
+    float eye[3] = {0, 0, 0}, centre[3] = {0, 0, 0};
 };
 
 extern const char kUsage[];

@@ -8,13 +8,20 @@
 #include "modeller/ScriptRunner.h"
 #include "modeller/mesh.h"
 
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
 #include <memory>
+#include <mutex>
 #include <strings.h>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 
@@ -113,16 +120,108 @@ bool writeFiles(const char* writer, const OutputFiles& files) {
     return true;
 }
 
+// -o -: where the bytes go (standard output as the command got it), and in which format.
+int gStdoutFd = -1;
+std::string gStdoutExtension;
+
+bool writeAll(int fd, const std::string& bytes) {
+    for (size_t at = 0; at < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.data() + at, bytes.size() - at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        at += size_t(n);
+    }
+    return true;
+}
+
+// The one file of an output sent to standard output; nothing to rename, nothing to keep.
+bool writeToStdout(const char* writer, const OutputFiles& files) {
+    FileWriteError error;
+    error.step = FileWriteError::WRITE;
+    error.path = "-";
+    if (files.size() != 1) return meshExportRefused(writer, "-", "not one file");
+    if (!writeAll(gStdoutFd, files[0].second)) {
+        error.error = errno;
+        return meshExportFailed(writer, error);
+    }
+    return true;
+}
+
+// While one lives, a render that has taken over a second shows its progress on standard
+// error when that is a terminal: "fernwick-cli: spin.png: frame 3 of 36, 2 s", once a
+// second, on one line that the end closes.
+class RenderProgress {
+public:
+    RenderProgress(const std::string& name, int frames)
+        : name_(meshPrintableName(name)), frames_(frames) {
+        if (!isatty(STDERR_FILENO)) return;
+        thread_ = std::thread([this] { run(); });
+    }
+    ~RenderProgress() {
+        if (!thread_.joinable()) return;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            done_ = true;
+        }
+        wake_.notify_all();
+        thread_.join();
+    }
+    RenderProgress(const RenderProgress&) = delete;
+    RenderProgress& operator=(const RenderProgress&) = delete;
+
+    void frame(int index) { frame_ = index; }
+
+private:
+    void run() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        int seconds = 0;
+        char line[512];
+        while (!wake_.wait_for(lock, std::chrono::seconds(1), [this] { return done_; })) {
+            ++seconds;
+            if (frames_ > 1)
+                std::snprintf(line, sizeof line, "\rfernwick-cli: %s: frame %d of %d, %d s",
+                              name_.c_str(), frame_.load() + 1, frames_, seconds);
+            else
+                std::snprintf(line, sizeof line, "\rfernwick-cli: %s: rendering, %d s",
+                              name_.c_str(), seconds);
+            show(line);
+        }
+        if (seconds > 0) show("\n");
+    }
+    // Straight to the terminal: standard error's stream would show the carriage return as
+    // an escape. The name's control characters are shown escaped here instead.
+    static void show(const std::string& text) {
+        std::fflush(stderr);
+        writeAll(STDERR_FILENO, text);
+    }
+
+    std::string name_;
+    int frames_;
+    std::atomic<int> frame_{0};
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool done_ = false;
+    std::thread thread_;
+};
+
 bool writeThroughModule(FwFormat format, const char* writer, const std::string& name,
-                        const RenderSize& size) {
+                        const OutputSettings& size) {
     const FwFormatsModule* module = loadModule();
     if (!module) return false;
     TextureImage texture;
     readTexture(&texture);
     const std::string reference = meshTextureReference(name);
+    // The PLY's comment line would end at a line break in it. (Only PLY names the texture:
+    // glTF carries the image itself, under a name of its own.)
+    if (format == FW_FORMAT_PLY && meshNameHasControls(reference))
+        return meshExportRefused(writer, name,
+                                 "the name " + meshPrintableName(reference) +
+                                     " holds control characters");
     FwRequest request{};
+    // The module names what it makes after the path; for standard output any name will do.
+    const std::string path = name == "-" ? "stdout." + gStdoutExtension : name;
     request.format = format;
-    request.path = name.c_str();
+    request.path = path.c_str();
     request.mesh = &gMesh;
     request.texture = texture.image;
     request.textureReference = reference.c_str();
@@ -131,15 +230,42 @@ bool writeThroughModule(FwFormat format, const char* writer, const std::string& 
     std::memcpy(request.look.bgcolor, bgcolor, sizeof bgcolor);
     request.width = size.width;
     request.height = size.height;
+    request.yUp = size.yUp;
+    request.view = size.view;
+    request.lookAt = size.lookAt;
+    for (int i = 0; i < 3; ++i) {
+        request.eye[i] = size.eye[i];
+        request.centre[i] = size.centre[i];
+    }
+    request.lightFromCamera = size.lightFromCamera;
     OutputFiles files;
     char error[512] = "";
-    // Nothing was written: the reason is the module's, not the file system's.
-    if (module->encode(&request, collect, &files, error, sizeof error) != 0) {
-        conPrintf("%s - couldn't write %s: %s\n", writer, name.c_str(), error);
-        std::fprintf(stderr, "fernwick-cli: %s: %s\n", name.c_str(), error);
-        return false;
+    // A turntable is one output of many frames, NAME-000.png onwards, that land together.
+    const bool turntable = format == FW_FORMAT_PNG && size.turntable > 0 && name != "-";
+    const int frames = turntable ? size.turntable : 1;
+    const size_t dot = turntable ? name.rfind('.') : 0;
+    std::string frame;
+    std::unique_ptr<RenderProgress> progress;
+    if (format == FW_FORMAT_PNG) progress = std::make_unique<RenderProgress>(name, frames);
+    for (int i = 0; i < frames; ++i) {
+        if (progress) progress->frame(i);
+        if (turntable) {
+            char number[16];
+            std::snprintf(number, sizeof number, "-%03d", i);
+            frame = name.substr(0, dot) + number + name.substr(dot);
+            request.path = frame.c_str();
+            request.turn = 360.0f * float(i) / float(frames);
+        }
+        // Nothing was written: the reason is the module's, not the file system's.
+        if (module->encode(&request, collect, &files, error, sizeof error) != 0) {
+            progress.reset(); // its line ends before the reason
+            conPrintf("%s - couldn't write %s: %s\n", writer, name.c_str(), error);
+            std::fprintf(stderr, "fernwick-cli: %s: %s\n", name.c_str(), error);
+            return false;
+        }
     }
-    return writeFiles(writer, files);
+    progress.reset();
+    return name == "-" ? writeToStdout(writer, files) : writeFiles(writer, files);
 }
 
 // Where the extension's dot stands in name, or npos when its last part has none. A leading
@@ -172,21 +298,53 @@ bool outputFormatOf(const std::string& name, OutputFormat* format) {
 bool outputsPrepare(const std::vector<Action>& actions) {
     for (const Action& action : actions) {
         OutputFormat format;
-        if (action.kind == SAVE && outputFormatOf(action.operand, &format) && format != OUTPUT_OBJ)
+        if (action.kind == SAVE &&
+            outputFormatOf(action.operand == "-" ? "-." + gStdoutExtension : action.operand,
+                           &format) &&
+            format != OUTPUT_OBJ)
             return loadModule() != nullptr;
     }
     return true;
 }
 
-bool outputWrite(const std::string& name, const RenderSize& size) {
+int outputViewNumber(const std::string& name) {
+    static const char* const kViews[] = {"front", "back",   "left", "right",
+                                         "top",   "bottom", "iso"};
+    for (int i = 0; i < 7; ++i)
+        if (name == kViews[i]) return i + 1;
+    return -1;
+}
+
+bool outputCameraParse(const std::string& text, float eye[3], float centre[3]) {
+    float values[6];
+    const char* p = text.c_str();
+    for (int i = 0; i < 6; ++i) {
+        char* end = nullptr;
+        values[i] = std::strtof(p, &end);
+        if (end == p || !std::isfinite(values[i]) || *end != (i < 5 ? ',' : 0)) return false;
+        p = end + 1;
+    }
+    for (int i = 0; i < 3; ++i) {
+        eye[i] = values[i];
+        centre[i] = values[3 + i];
+    }
+    return eye[0] != centre[0] || eye[1] != centre[1] || eye[2] != centre[2];
+}
+
+void outputsToStdout(int fd, const std::string& extension) {
+    gStdoutFd = fd;
+    gStdoutExtension = extension;
+}
+
+bool outputWrite(const std::string& name, const OutputSettings& size) {
     OutputFormat format = OUTPUT_OBJ;
-    outputFormatOf(name, &format);
+    outputFormatOf(name == "-" ? "-." + gStdoutExtension : name, &format);
     if (format != OUTPUT_OBJ) {
         for (const auto& f : kFormats)
             if (f.format == format) return writeThroughModule(f.moduleFormat, f.writer, name, size);
     }
     // NAME.obj names the same pair of files as NAME.
-    return meshExportObj(name.substr(0, extensionDot(name)).c_str());
+    return meshExportObj(name.substr(0, extensionDot(name)).c_str(), size.yUp);
 }
 
 void outputsShutdown() {

@@ -21,16 +21,34 @@ bool outputFormatOf(const std::string& name, OutputFormat* format);
 // error, when it cannot be loaded.
 bool outputsPrepare(const std::vector<Action>& actions);
 
-struct RenderSize {
-    int width = 800;
+// What later outputs are written with.
+struct OutputSettings {
+    int width = 800; // renders
     int height = 600;
+    bool yUp = false; // OBJ, STL and PLY turned so that +Z becomes +Y
+    // Renders: --view (0 the default framing, 1.. front, back, left, right, top, bottom, iso)
+    // or --camera; lit from the camera unless a console line set lightpos.
+    int view = 0;
+    bool lookAt = false;
+    float eye[3] = {0, 0, 0}, centre[3] = {0, 0, 0};
+    bool lightFromCamera = true;
+    int turntable = 0; // renders: this many frames around +Z, NAME-000.png onwards
 };
 
-// Writes the current mesh to name. False when the output was not written; the old files are
+// --view NAME: its number for OutputSettings::view, or -1 for no view of that name.
+int outputViewNumber(const std::string& name);
+// --camera EX,EY,EZ,CX,CY,CZ; false unless it is six finite numbers.
+bool outputCameraParse(const std::string& text, float eye[3], float centre[3]);
+
+// -o - writes to fd, in the format of the extension given (glb, stl, ply or png); before
+// outputsPrepare.
+void outputsToStdout(int fd, const std::string& extension);
+
+// Writes the current mesh to name ("-": standard output, as outputsToStdout says). False when the output was not written; the old files are
 // then as they were, and the console says why. A file that could not be written is counted
 // with meshExportFailures(), for the caller to report; a mesh the module could not encode is
 // reported on standard error here.
-bool outputWrite(const std::string& name, const RenderSize& size);
+bool outputWrite(const std::string& name, const OutputSettings& settings);
 
 // Lets the formats module release what it holds; before exit.
 void outputsShutdown();

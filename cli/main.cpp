@@ -27,6 +27,7 @@
 #include <memory>
 #include <unistd.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -42,11 +43,15 @@ void diagnostic(const std::string& file, int32_t line, int32_t column, const cha
     std::fprintf(stderr, "%s%s: %s: %s\n", file.c_str(), place, kind, message.c_str());
 }
 
+// --hardwarnings: every warning of a run counts as an error.
+bool gHardWarnings = false;
+
 // The problems of a run, named after the file its text came from.
 void reportRun(const ScriptRunReport& run, const std::string& file) {
     const std::string name = file.empty() ? "<script>" : file;
     for (const ScriptWarning& warning : run.warnings)
-        diagnostic(name, warning.line, 0, "warning", warning.message);
+        diagnostic(name, warning.line, 0, warning.error || gHardWarnings ? "error" : "warning",
+                   warning.message);
     switch (run.result) {
     case RUN_COMPILE_ERROR:
         diagnostic(name, run.line, run.column, "error", run.message);
@@ -122,9 +127,54 @@ bool paramsPrint(const std::string& path) {
     return compiled;
 }
 
+// Why the mesh of the last run must not be written: empty when it may. An output of a run
+// that failed would pass off a broken or a stale model as the script's.
+std::string runRefusal(const ScriptRunReport& run, const std::string& file) {
+    const std::string name = file.empty() ? "the script" : file;
+    switch (run.result) {
+    case RUN_DONE:
+    case RUN_NO_TEXT:
+        break;
+    case RUN_COMPILE_ERROR:
+        return name + " did not compile";
+    case RUN_STOPPED:
+        return name + " was stopped";
+    case RUN_NO_MAIN:
+        return name + " has no \"main\" function";
+    case RUN_NO_GLOBALS:
+    case RUN_REFUSED:
+        return name + " did not run";
+    }
+    for (const ScriptWarning& warning : run.warnings)
+        if (warning.error) return "the run of " + name + " failed: " + warning.message;
+    if (gHardWarnings && !run.warnings.empty())
+        return "the run of " + name + " had warnings (--hardwarnings)";
+    return "";
+}
+
+// SCRIPT "-": the script read from standard input to its end. False when nothing came.
+bool loadStdin() {
+    std::string text;
+    char buffer[65536];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, stdin)) > 0;)
+        text.append(buffer, n);
+    if (text.empty()) return false;
+    scriptWndSetText(text.c_str());
+    scriptTextSetPath("<stdin>");
+    return true;
+}
+
+// Whether a console line names a command or variable; an empty line names nothing and
+// does nothing, which is fine.
+bool consoleKnows(const std::string& line) {
+    conTokenize(line.c_str());
+    return conArgc == 0 || cvarFind(conArgv[0]) != nullptr;
+}
+
 // The settings that arguments change for the ones after them.
 struct Session {
-    RenderSize size;
+    OutputSettings size;
+    std::string refusal; // why the mesh made so far must not be written; empty when it may
 };
 
 // Performs one action: 0 when it went well, 1 when it failed and the later ones still
@@ -135,19 +185,42 @@ int perform(const Action& action, Session& session) {
     int status = 0;
     switch (action.kind) {
     case EXECUTE:
+        if (!consoleKnows(action.operand)) {
+            const std::string name = conArgv[0];
+            conExecute(action.operand.c_str()); // the console's own message too
+            std::fprintf(stderr, "fernwick-cli: -e \"%s\": unknown command %s\n",
+                         action.operand.c_str(), name.c_str());
+            status = 1;
+            break;
+        }
+        // A light the user placed is kept; otherwise renders are lit from their camera.
+        if (conArgc > 1 && !strcmp(conArgv[0], "lightpos")) session.size.lightFromCamera = false;
         conExecute(action.operand.c_str());
         break;
     case SAVE:
-        if (!outputWrite(action.operand, session.size)) status = 1;
+        if (!session.refusal.empty()) {
+            std::fprintf(stderr, "fernwick-cli: %s: not written: %s\n", action.operand.c_str(),
+                         session.refusal.c_str());
+            status = 1;
+        } else if (!outputWrite(action.operand, session.size)) {
+            status = 1;
+        }
         break;
     case RUN:
     case WATCH:
-        // Like `run`: a file that cannot be loaded leaves the text already loaded, which
-        // still runs.
-        if (!loadScript(action.operand.c_str())) {
+        if (action.operand == "-" && action.kind == RUN) {
+            if (!loadStdin()) {
+                std::fprintf(stderr, "fernwick-cli: -: no script came on standard input\n");
+                session.refusal = "no script came on standard input";
+                return 1;
+            }
+        // A file that cannot be read is the whole report: running the text loaded before
+        // would only add complaints about a script the user did not name.
+        } else if (!loadScript(action.operand.c_str())) {
             std::fprintf(stderr, "fernwick-cli: %s: %s\n", action.operand.c_str(),
                          fileErrorText(loadScriptError()));
-            status = 1;
+            session.refusal = action.operand + " could not be read";
+            return 1;
         }
         runScript();
         break;
@@ -177,14 +250,16 @@ int perform(const Action& action, Session& session) {
     // A console line can start a run too (`run FILE`), or write the mesh (`savemesh`).
     if (meshExportFailures() != exportFailuresBefore) {
         const FileWriteError& error = meshExportLastFailure();
-        std::fprintf(stderr, "fernwick-cli: %s: %s\n", error.path.c_str(), error.reason());
+        std::fprintf(stderr, "fernwick-cli: %s: %s\n", error.path.c_str(),
+                     meshExportLastReason().c_str());
         status = 1;
     }
     if (scriptRunCount() != runsBefore) {
         const ScriptRunReport& run = scriptLastRun();
         reportRun(run, scriptTextPath());
         if (run.result == RUN_REFUSED) return 2;
-        if (run.result != RUN_DONE && run.result != RUN_NO_TEXT) status = 1;
+        session.refusal = runRefusal(run, scriptTextPath());
+        if (!session.refusal.empty()) status = 1;
     }
     return status;
 }
@@ -200,6 +275,17 @@ int main(int argc, char** argv) {
     if (const int status = optionsParse(argc, argv, &options); status >= 0) return status;
     // Everything that prints on standard output, the compiler's trace included, goes
     // nowhere; standard error still carries the failures.
+    gHardWarnings = options.hardWarnings;
+    // -o -: standard output carries the file and nothing else; what the console prints goes
+    // nowhere, as with -q.
+    bool toStdout = false;
+    for (const Action& action : options.actions)
+        toStdout = toStdout || (action.kind == SAVE && action.operand == "-");
+    if (toStdout) {
+        std::fflush(stdout);
+        outputsToStdout(dup(STDOUT_FILENO), options.exportFormat);
+        options.quiet = true;
+    }
     if (options.quiet && !std::freopen("/dev/null", "w", stdout)) return 1;
     terminal.cover(&stdout);
     if (!outputsPrepare(options.actions)) return 1;
@@ -215,6 +301,12 @@ int main(int argc, char** argv) {
     // A step that failed still lets the later ones run, as at the console, but the
     // exit status must not call the work done.
     Session session;
+    session.size.yUp = options.yUp;
+    session.size.view = options.view;
+    session.size.lookAt = options.lookAt;
+    session.size.turntable = options.turntable;
+    std::copy(options.eye, options.eye + 3, session.size.eye);
+    std::copy(options.centre, options.centre + 3, session.size.centre);
     int status = 0;
     for (size_t i = 0; i < options.actions.size() && status < 2; ++i) {
         const Action& action = options.actions[i];

@@ -1,6 +1,7 @@
 #include "engine/Texture.h"
 
 #include "engine/Console.h"
+#include "engine/ImageDecoders.h"
 #include "engine/RegularFile.h"
 
 #include <algorithm>
@@ -8,7 +9,9 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string>
 #include <strings.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -328,6 +331,9 @@ PixelBlock Texture::loadImage(const char* name, bool border) {
     if (dot) strncpy(extension, dot + 1, sizeof extension - 1);
     if (strcasecmp(extension, "bmp") == 0) return LoadBMP(name, border);
     if (strcasecmp(extension, "tga") == 0) return LoadTGA(name, border);
+    if (strcasecmp(extension, "png") == 0) return LoadPNG(name, border);
+    if (strcasecmp(extension, "jpg") == 0 || strcasecmp(extension, "jpeg") == 0)
+        return LoadJPG(name, border);
     conPrintf("Attempted to load an unknown texture extension %s\n", extension);
     return nullptr;
 }
@@ -624,6 +630,47 @@ PixelBlock Texture::LoadTGA(const char* name, bool border) {
     colourMap.reset();
     file.reset();
     return convertPixels(std::move(image), flags);
+}
+
+// PNG and JPEG: the whole file is read and handed to the library's decoder.
+PixelBlock Texture::loadCompressed(const char* name, bool border, const char* loader,
+                                   bool png) {
+    File file(openRegularFile(name));
+    if (!file) {
+        conPrintf("Texture::%s(%s): unable to open file\n", loader, name);
+        return nullptr;
+    }
+    std::string bytes;
+    char buffer[65536];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, file.get())) > 0;) {
+        bytes.append(buffer, n);
+        if (bytes.size() > kMaxImageBytes) break;
+    }
+    if (ferror(file.get()) || bytes.size() > kMaxImageBytes) {
+        conPrintf("Texture::%s(%s): couldnt read the file\n", loader, name);
+        return nullptr;
+    }
+    file.reset();
+    DecodedImage image;
+    std::string error;
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    if (!(png ? decodePng(data, bytes.size(), kMaxImageBytes, &image, &error)
+              : decodeJpeg(data, bytes.size(), kMaxImageBytes, &image, &error))) {
+        conPrintf("Texture::%s(%s): %s\n", loader, name, error.c_str());
+        return nullptr;
+    }
+    width = image.width;
+    height = image.height;
+    components = image.components;
+    return convertPixels(std::move(image.pixels), border ? PIXELS_ADD_BORDER : 0);
+}
+
+PixelBlock Texture::LoadPNG(const char* name, bool border) {
+    return loadCompressed(name, border, "LoadPNG", true);
+}
+
+PixelBlock Texture::LoadJPG(const char* name, bool border) {
+    return loadCompressed(name, border, "LoadJPG", false);
 }
 
 // ---------------------------------------------------------------------------

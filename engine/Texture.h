@@ -118,6 +118,9 @@ public:
     PixelBlock loadImage(const char* name, bool border);
     PixelBlock LoadBMP(const char* name, bool border);
     PixelBlock LoadTGA(const char* name, bool border);
+    // .png and .jpg/.jpeg, through libpng and libjpeg-turbo (engine/ImageDecoders.h).
+    PixelBlock LoadPNG(const char* name, bool border);
+    PixelBlock LoadJPG(const char* name, bool border);
     // Rearranges a width x height x components block (freeing it) into a new one.
     PixelBlock convertPixels(PixelBlock data, int flags);
 
@@ -131,6 +134,7 @@ public:
 
 private:
     void createTexture(bool mipmap);
+    PixelBlock loadCompressed(const char* name, bool border, const char* loader, bool png);
     void setFileName(const char* name);
 
     char fileName[64 + 1]; // the first 64 characters of the name, always terminated

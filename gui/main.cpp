@@ -5,8 +5,10 @@
 #include "engine/gl/TextureGL.h"
 #include "foundation/Foundation.h"
 #include "foundation/OpenGLHandler.h"
+#include "platform/Platform.h"
 
 #include <csignal>
+#include <cstdio>
 
 int main() {
     // A save or export past a file-size limit is then a failed write that the writer reports
@@ -16,5 +18,9 @@ int main() {
     textureInstallOpenGL(&hasTextureCubeMap);
     app3dSetApplication({appInit, appFrame, appShutdown});
     foundationSetClient({app3dInit, app3dFrame, app3dShutdown});
-    return foundationMain();
+    const int status = foundationMain();
+    // Someone who started the window program on a machine without one learns where to go.
+    if (status != 0 && !platOpenDisplay(nullptr, 0))
+        std::fputs("fernwick needs a display; fernwick-cli works without one\n", stderr);
+    return status;
 }

@@ -99,24 +99,30 @@ private:
     size_t used_ = 0;
 };
 
-void writeObj(AtomicFile& file, const std::string& mtlName) {
+// Z-up as the window has it, or turned Y-up as glTF is: (x, y, z) -> (-y, z, -x).
+Vector3 upright(const Vector3& p, bool yUp) {
+    return yUp ? Vector3{-p.y, p.z, -p.x} : p;
+}
+
+void writeObj(AtomicFile& file, const std::string& mtlName, bool yUp) {
     LineWriter out(file);
     const int32_t count = meshAllocatedVertices();
     for (int32_t i = 0; i < count; ++i) {
         out.text("v ", 2);
-        out.numbers(gMesh.vertices[i].position);
+        out.numbers(upright(gMesh.vertices[i].position, yUp));
         out.endLine();
     }
+    // The window (and glTF) put v = 0 at the image's top row, OBJ readers at its bottom.
     for (int32_t i = 0; i < count; ++i) {
         out.text("vt ", 3);
         out.number(gMesh.vertices[i].u);
         out.ch(' ');
-        out.number(gMesh.vertices[i].v);
+        out.number(1.0f - gMesh.vertices[i].v);
         out.endLine();
     }
     for (int32_t i = 0; i < count; ++i) {
         out.text("vn ", 3);
-        out.numbers(gMesh.vertices[i].normal);
+        out.numbers(upright(gMesh.vertices[i].normal, yUp));
         out.endLine();
     }
     out.text("mtllib ");
@@ -177,8 +183,22 @@ namespace {
 
 int gExportFailures = 0;
 FileWriteError gLastExportFailure;
+std::string gLastRefusal; // why the last failure refused to write, when nothing else failed
 
 } // namespace
+
+bool meshExportRefused(const char* function, const std::string& path, const std::string& why) {
+    conPrintf("%s - couldn't write %s: %s\n", function, path.c_str(), why.c_str());
+    ++gExportFailures;
+    gLastExportFailure = FileWriteError();
+    gLastExportFailure.path = path;
+    gLastRefusal = why;
+    return false;
+}
+
+std::string meshExportLastReason() {
+    return gLastRefusal.empty() ? gLastExportFailure.reason() : gLastRefusal;
+}
 
 bool meshExportFailed(const char* function, const FileWriteError& error) {
     const char* what = error.step == FileWriteError::OPEN    ? "create"
@@ -187,6 +207,7 @@ bool meshExportFailed(const char* function, const FileWriteError& error) {
     conPrintf("%s - couldn't %s %s: %s\n", function, what, error.path.c_str(), error.reason());
     ++gExportFailures;
     gLastExportFailure = error;
+    gLastRefusal.clear();
     return false;
 }
 
@@ -198,15 +219,26 @@ const FileWriteError& meshExportLastFailure() {
     return gLastExportFailure;
 }
 
-bool meshExportObj(const char* baseName) {
+bool meshExportObj(const char* baseName, bool yUp) {
     const std::string objName = std::string(baseName) + ".obj";
     const std::string mtlName = std::string(baseName) + ".mtl";
+    // The MTL always lies beside the OBJ, and readers look for it in the OBJ's folder: named
+    // with its folder, it would be looked for in a folder below that one.
+    const size_t slash = mtlName.rfind('/');
+    const std::string mtlFile = slash == std::string::npos ? mtlName : mtlName.substr(slash + 1);
+    // A line break in a name written into a file would end its line there and start lines
+    // of the writer's choosing.
+    for (const std::string& name : {mtlFile, meshTextureReference(mtlName)})
+        if (meshNameHasControls(name))
+            return meshExportRefused("meshExportObj", objName,
+                                     "the name " + meshPrintableName(name) +
+                                         " holds control characters");
     // Both files are written completely before either replaces anything, and the MTL lands
     // first, so the OBJ never names a material file that is not there.
     AtomicFile obj, mtl;
     if (!obj.open(objName)) return meshExportFailed("meshExportObj", obj.error());
     if (!mtl.open(mtlName)) return meshExportFailed("meshExportObj", mtl.error());
-    writeObj(obj, mtlName);
+    writeObj(obj, mtlFile, yUp);
     writeMtl(mtl, mtlName);
     AtomicFile* files[] = {&mtl, &obj};
     FileWriteError error;

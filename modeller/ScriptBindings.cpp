@@ -3,6 +3,7 @@
 #include "math/Math3D.h"
 #include "modeller/MeshSource.h"
 #include "modeller/RandomGenerator.h"
+#include "modeller/RunLimits.h"
 #include "modeller/ScriptText.h"
 #include "modeller/TransformStack.h"
 #include "modeller/mesh.h"
@@ -229,7 +230,8 @@ void nativeSetTexture(ScriptInterface* s) {
     const std::string folder = scriptTextDirectory();
     if (!meshSetTexture(name, folder.c_str())) {
         const int32_t line = s->program() ? s->program()->code.lineOf(s->callSite()) : 0;
-        bindingsTextureFailures().push_back({line, name});
+        // Escaped: the name goes into diagnostics one line each.
+        bindingsTextureFailures().push_back({line, meshPrintableName(name)});
     }
 }
 
@@ -249,6 +251,8 @@ template <auto F> constexpr Entry entry(const char* name) {
     return {name, N::checked, N::direct, N::kResult, N::kParamCount, N::kParams};
 }
 
+// The natives that can meet a limit of the stores or the transform stack ask for their
+// call too, so that the first of each kind is reported at its script line.
 template <auto F> constexpr Entry builder(const char* name) {
     Entry e = entry<F>(name);
     e.asksCall = true;
@@ -264,14 +268,14 @@ template <auto F> constexpr Entry math(const char* name, double (*function)(doub
 const TypeId kStringParam[] = {PT_STRING};
 
 const Entry kNatives[] = {
-    entry<vertexRangeAlloc>("vertexRangeAlloc"),
+    builder<vertexRangeAlloc>("vertexRangeAlloc"),
     builder<setRangeVtx>("setRangeVtx"),
     builder<bindRange>("BindRange"),
-    entry<push>("T3DPush"),
-    entry<pop>("T3DPop"),
-    entry<translate>("T3DTranslate"),
-    entry<rotate>("T3DRotate"),
-    entry<scale>("T3DScale"),
+    builder<push>("T3DPush"),
+    builder<pop>("T3DPop"),
+    builder<translate>("T3DTranslate"),
+    builder<rotate>("T3DRotate"),
+    builder<scale>("T3DScale"),
     entry<itof>("itof"),
     entry<msrand>("MSRand"),
     entry<mcrandValue>("MCRand"),
@@ -293,7 +297,18 @@ void bindingsRecordSources(bool on) {
     gRecordSources = on;
 }
 
+namespace {
+
+int32_t callingLine() {
+    const ScriptInterface* s = ScriptInterface::calling();
+    if (!s || !s->program() || s->callSite() < 0) return 0;
+    return s->program()->code.lineOf(s->callSite());
+}
+
+} // namespace
+
 void registerModellerFunctions(CodeProgram* program) {
+    runLimitsSetLineSource(callingLine);
     for (const Entry& n : kNatives) {
         if (n.math) {
             scriptRegisterMath(program, n.name, n.callback, n.direct, n.math);

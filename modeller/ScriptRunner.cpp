@@ -4,6 +4,7 @@
 #include "engine/Cvar.h"
 #include "modeller/ObjExport.h"
 #include "modeller/RandomGenerator.h"
+#include "modeller/RunLimits.h"
 #include "modeller/ScriptBindings.h"
 #include "modeller/ScriptText.h"
 #include "modeller/TransformStack.h"
@@ -66,6 +67,22 @@ RunResult compileAndRun(const char* text, int32_t size, ScriptRunReport* report)
     return RUN_STOPPED;
 }
 
+// One line per kind of limit the run met, into the report and onto the console.
+void reportLimits(ScriptRunReport* report) {
+    const std::string& path = scriptTextPath();
+    const std::string name = path.empty() ? "<script>" : path;
+    for (int k = 0; k < LIMIT_KINDS; ++k) {
+        const RunLimit kind = static_cast<RunLimit>(k);
+        const RunLimitTally& tally = runLimitTally(kind);
+        if (tally.count == 0) continue;
+        const bool error = runLimitIsError(kind);
+        report->warnings.push_back({tally.line, runLimitText(kind, tally), error});
+        const std::string place = tally.line > 0 ? ":" + std::to_string(tally.line) : "";
+        conPrintf("%s%s: %s: %s\n", name.c_str(), place.c_str(), error ? "error" : "warning",
+                  report->warnings.back().message.c_str());
+    }
+}
+
 } // namespace
 
 std::string calledFromText(const int32_t* lines, size_t count, bool more) {
@@ -117,6 +134,7 @@ RunResult runScript() {
     for (const TextureFailure& failure : bindingsTextureFailures())
         gLastRun.warnings.push_back({failure.line, "cannot load texture " + failure.name});
     meshFinish();
+    reportLimits(&gLastRun);
     if (gLastRun.result != RUN_DONE && gLastRun.result != RUN_NO_TEXT) ++gRunFailures;
     return gLastRun.result;
 }

@@ -32,10 +32,13 @@ enum RunResult {
     RUN_REFUSED,       // the globals hook refused the run before "main" started
 };
 
-// A problem that did not stop the run: a texture that could not be loaded.
+// A problem that did not stop the run: a texture that could not be loaded, or a limit the
+// run met (modeller/RunLimits.h), once per kind. A full store is an error: the run went on,
+// but the mesh it left is cut short.
 struct ScriptWarning {
     int32_t line; // of the script, 0 when unknown
     std::string message;
+    bool error = false;
 };
 
 // What the last run left for whoever shows its problems beside the text (the
@@ -54,6 +57,13 @@ struct ScriptRunReport {
     std::vector<int32_t> callLines;
     bool moreCalls = false;
     std::vector<ScriptWarning> warnings;
+
+    // Whether a warning is an error: then the mesh must not be taken for the script's.
+    bool hasErrors() const {
+        for (const ScriptWarning& w : warnings)
+            if (w.error) return true;
+        return false;
+    }
 };
 inline constexpr int kMaxCallLines = 8;
 
@@ -70,7 +80,10 @@ std::string whenceText(int64_t triangle);
 // false, with the details in *report when one is given.
 bool compileScript(const char* text, int32_t size, CodeProgram* program,
                    ScriptRunReport* report = nullptr);
-// Runs the current script text; the mesh is finished and reported whatever happens.
+// Runs the current script text; the mesh is finished and reported whatever happens. The
+// limits the run met follow the report, one console line per kind, in the form editors
+// read: "tree.script:84: error: the vertex store is full (65,536): 20,243 vertices were
+// not placed".
 RunResult runScript();
 // The details of the last run; runs are counted, so a caller can tell whether a step of
 // its own started one.

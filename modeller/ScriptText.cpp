@@ -138,6 +138,10 @@ const std::string& scriptTextPath() {
     return gPath;
 }
 
+void scriptTextSetPath(const char* path) {
+    gPath = path;
+}
+
 std::string scriptTextDirectory() {
     if (gPath.empty()) return "";
     const size_t slash = gPath.rfind('/');

@@ -52,5 +52,8 @@ bool scriptFileRead(const char* path, std::unique_ptr<char[]>* text, int32_t* si
 int loadScriptError();
 // The file the text was last loaded from, as it was named; empty before the first load.
 const std::string& scriptTextPath();
+// Names where the text now in the store came from, when it was not loaded from a file
+// (fernwick-cli's "<stdin>"); messages name it, and textures are looked for beside it.
+void scriptTextSetPath(const char* path);
 // The folder of that file ("." for a bare file name); empty before the first load.
 std::string scriptTextDirectory();

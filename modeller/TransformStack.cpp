@@ -1,6 +1,7 @@
 #include "modeller/TransformStack.h"
 
 #include "engine/Console.h"
+#include "modeller/RunLimits.h"
 
 #include <climits>
 
@@ -33,10 +34,12 @@ void t3dReset() {
 bool t3dCheck() {
     if (stack.depth < 0) {
         conPrintf("T3D Stack Underflow!!!\n");
+        runLimitHit(LIMIT_T3D_UNDERFLOW);
         return false;
     }
     if (stack.depth >= T3D_STACK_SIZE) {
         conPrintf("T3D Stack Overflow!!!\n");
+        runLimitHit(LIMIT_T3D_OVERFLOW);
         return false;
     }
     return true;

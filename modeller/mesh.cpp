@@ -2,12 +2,16 @@
 
 #include "engine/Console.h"
 #include "engine/Texture.h"
+#include "modeller/RunLimits.h"
 #include "modeller/TransformStack.h"
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <unistd.h>
+#include <unordered_set>
 
 Mesh gMesh;
 
@@ -23,6 +27,31 @@ int32_t gTriangleHigh = 0;
 
 size_t usedSlots(int32_t high, int32_t count, int32_t capacity) {
     return static_cast<size_t>(std::clamp(std::max(high, count), 0, capacity));
+}
+
+// The handles vertexRangeAlloc gave for allocations that did not fit. Calls with them are
+// refused: a handle onto slot 0, as the store once gave, let every later call overwrite
+// the mesh's first vertices.
+std::unordered_set<VertexRange> gRefusedRanges;
+
+bool refused(VertexRange range) {
+    return !gRefusedRanges.empty() && gRefusedRanges.count(range) != 0;
+}
+
+// Takes n slots from the front; false, with the message, when they do not fit.
+bool allocate(int32_t n, int32_t* first) {
+    // 64-bit sums: a count driven far below 0 by negative requests must not wrap round
+    // to a huge count that loops over the store would trust.
+    const int64_t count = gMesh.vertexCount;
+    if (MESH_MAX_VERTICES - count < n || count + n < INT32_MIN) {
+        conPrintf("no more room left!\n");
+        if (n > 0) runLimitHit(LIMIT_VERTEX_STORE, n);
+        return false;
+    }
+    gMesh.vertexCount = static_cast<int32_t>(count + n);
+    gVertexHigh = std::max(gVertexHigh, gMesh.vertexCount);
+    *first = static_cast<int32_t>(count);
+    return true;
 }
 
 MeshVertex& slot(int32_t index) {
@@ -48,25 +77,27 @@ void meshClear() {
     gTexturePath.clear();
     // A run that never calls setTexture is drawn untextured, not in the last run's texture.
     meshTexture().release();
+    gRefusedRanges.clear();
+    runLimitsClear();
 }
 
 int32_t meshAllocVertices(int32_t n) {
-    // 64-bit sums: a count driven far below 0 by negative requests must not wrap round
-    // to a huge count that loops over the store would trust.
-    const int64_t count = gMesh.vertexCount;
-    if (MESH_MAX_VERTICES - count < n || count + n < INT32_MIN) {
-        conPrintf("no more room left!\n");
-        return 0;
-    }
-    gMesh.vertexCount = static_cast<int32_t>(count + n);
-    gVertexHigh = std::max(gVertexHigh, gMesh.vertexCount);
-    return static_cast<int32_t>(count);
+    int32_t first = 0;
+    return allocate(n, &first) ? first : 0;
 }
 
 VertexRange meshAllocRange(int32_t n) {
     const uint32_t count = static_cast<uint32_t>(n) & 0xFFFF;
-    const uint32_t first = static_cast<uint32_t>(meshAllocVertices(n)) & 0xFFFF;
-    return static_cast<VertexRange>(count << 16 | first);
+    int32_t first = 0;
+    if (!allocate(n, &first)) {
+        // Slot 65535 onwards: even unchecked, such a range reaches at most the store's last
+        // slot. (A range that really began there, of one vertex, shares the handle and is
+        // refused from now on too; the store is full by then.)
+        const VertexRange handle = static_cast<VertexRange>(count << 16 | 0xFFFFu);
+        gRefusedRanges.insert(handle);
+        return handle;
+    }
+    return static_cast<VertexRange>(count << 16 | (static_cast<uint32_t>(first) & 0xFFFF));
 }
 
 void meshSetVertex(int32_t index, float x, float y, float z, float u, float v) {
@@ -74,6 +105,9 @@ void meshSetVertex(int32_t index, float x, float y, float z, float u, float v) {
     Vector3 p;
     t3dTransformPoint(Vector3{x, y, z}, p);
     if (index < 0 || index >= gMesh.vertexCount) return;
+    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z) || !std::isfinite(u) ||
+        !std::isfinite(v))
+        runLimitHit(LIMIT_NOT_FINITE);
     MeshVertex& vertex = slot(index);
     vertex = MeshVertex{};
     vertex.position = p;
@@ -83,6 +117,7 @@ void meshSetVertex(int32_t index, float x, float y, float z, float u, float v) {
 }
 
 void meshSetRangeVertex(VertexRange range, int32_t i, float x, float y, float z, float u, float v) {
+    if (refused(range)) return;
     // i comes straight from a script: the sum wraps like 32-bit arithmetic, and a slot
     // number that wraps below 0 is simply not allocated.
     const uint32_t index = static_cast<uint32_t>(rangeFirst(range)) + static_cast<uint32_t>(i);
@@ -92,6 +127,7 @@ void meshSetRangeVertex(VertexRange range, int32_t i, float x, float y, float z,
 void meshAddTriangle(int32_t a, int32_t b, int32_t c) {
     if (static_cast<uint32_t>(gMesh.triangleCount) >= MESH_MAX_TRIANGLES) {
         conPrintf("tri buffer full\n");
+        runLimitHit(LIMIT_TRIANGLE_STORE);
         return;
     }
     gMesh.triangleSource[gMesh.triangleCount] = gMeshCurrentSource;
@@ -100,6 +136,7 @@ void meshAddTriangle(int32_t a, int32_t b, int32_t c) {
 }
 
 void meshBindRanges(VertexRange rangeA, VertexRange rangeB) {
+    if (refused(rangeA) || refused(rangeB)) return;
     const int32_t a = rangeFirst(rangeA), n = rangeCount(rangeA);
     const int32_t b = rangeFirst(rangeB), m = rangeCount(rangeB);
     // Each vertex of A opens a triangle towards B; a smaller B has its last vertex
@@ -159,7 +196,32 @@ Texture& meshTexture() {
     return texture;
 }
 
+bool meshNameHasControls(const std::string& name) {
+    for (unsigned char c : name)
+        if (c < 0x20 || c == 0x7F) return true;
+    return false;
+}
+
+std::string meshPrintableName(const std::string& name) {
+    std::string out;
+    for (unsigned char c : name) {
+        if (c < 0x20 || c == 0x7F) {
+            char hex[8];
+            snprintf(hex, sizeof hex, "\\x%02x", c);
+            out += hex;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
 bool meshSetTexture(const char* name, const char* besideFolder) {
+    if (meshNameHasControls(name)) {
+        conPrintf("setTexture(%s): a texture name cannot hold control characters\n",
+                  meshPrintableName(name).c_str());
+        return false;
+    }
     strncpy(gMesh.textureName, name, MESH_TEXTURE_NAME_SIZE - 1);
     gMesh.textureName[MESH_TEXTURE_NAME_SIZE - 1] = 0;
     gTexturePath = name;

@@ -56,6 +56,8 @@ extern Mesh gMesh;
 void meshClear();
 // The first slot of n new ones, or 0 with "no more room left!" when they do not fit.
 int32_t meshAllocVertices(int32_t n);
+// A handle of n new slots. When they do not fit: "no more room left!" and a handle that
+// meshSetRangeVertex and meshBindRanges refuse without a word, until the next clear.
 VertexRange meshAllocRange(int32_t n);
 // Places a vertex through the transform stack; slots outside the allocated ones are
 // ignored.
@@ -70,8 +72,15 @@ void meshComputeNormals();
 void meshFinish();
 // Records the name (cut to 255 characters) and loads the image into meshTexture(). A
 // relative name is looked up in the working directory first and then, when it is not
-// there, in `besideFolder` (the folder of the script being run), if one is given.
+// there, in `besideFolder` (the folder of the script being run), if one is given. A name
+// with a control character is refused with a message, and changes nothing.
 bool meshSetTexture(const char* name, const char* besideFolder = nullptr);
+// Whether a name holds a control character (a line break, a carriage return, any byte
+// below 0x20, or 0x7F). Such a name would end a header line early or add lines of its own
+// in the files that name it, so it is neither kept as the texture's name nor written.
+bool meshNameHasControls(const std::string& name);
+// The name with every control character written as \xNN, for messages.
+std::string meshPrintableName(const std::string& name);
 // Where the texture file was looked for in the end: the name, or the name beside the
 // script. Empty when the script set no texture.
 const std::string& meshTexturePath();

@@ -32,7 +32,10 @@ bool encodeMesh(const FwRequest& request, std::vector<EncodedFile>* files, std::
         texture.components = request.texture.components;
         texture.pixels = request.texture.pixels;
     }
-    return meshEncode(format, exportMeshBuild(*request.mesh), texture,
+    ExportMesh mesh = exportMeshBuild(*request.mesh);
+    // glTF is turned Y-up whatever is asked.
+    if (request.yUp && (format == FORMAT_STL || format == FORMAT_PLY)) exportMeshTurnYUp(&mesh);
+    return meshEncode(format, mesh, texture,
                       request.textureReference ? request.textureReference : "", request.path, files,
                       error);
 }
@@ -49,10 +52,19 @@ bool encodeRender(const FwRequest& request, std::vector<EncodedFile>* files, std
     texture.height = request.texture.height;
     texture.components = request.texture.components;
     texture.pixels = request.texture.pixels;
+    RenderCamera camera;
+    camera.view = request.view;
+    camera.lookAt = request.lookAt != 0;
+    for (int i = 0; i < 3; ++i) {
+        camera.eye[i] = request.eye[i];
+        camera.centre[i] = request.centre[i];
+    }
+    camera.lightFromCamera = request.lightFromCamera != 0;
+    camera.turn = request.turn;
     std::vector<unsigned char> rgb;
     std::string png;
-    if (!offscreenRender(*request.mesh, look, texture, request.width, request.height, &rgb,
-                         error) ||
+    if (!offscreenRender(*request.mesh, look, camera, texture, request.width, request.height,
+                         &rgb, error) ||
         !pngEncode(request.width, request.height, 3, rgb.data(), size_t(request.width) * 3, &png,
                    error))
         return false;

@@ -49,6 +49,16 @@ struct FwRequest {
     const char* textureReference; // the texture named from path's folder ("" for none)
     FwLook look;                  // renders only
     int width, height;            // renders only
+    int yUp;                      // STL and PLY: turned so that +Z becomes +Y, as glTF is
+    // Renders only: the camera, a view around the framed mesh (0 the default, then front,
+    // back, left, right, top, bottom, iso) or, with lookAt, an eye and the point it looks at;
+    // lightFromCamera puts the light above and to the left of the camera instead of at
+    // look.lightpos.
+    int view;
+    int lookAt;
+    float eye[3], centre[3];
+    int lightFromCamera;
+    float turn; // degrees the view is turned about +Z, counter-clockwise seen from above
 };
 
 // Takes one file of the output; non-zero when it was taken.
@@ -64,7 +74,7 @@ struct FwFormatsModule {
     void (*shutdown)(void);
 };
 
-#define FW_FORMATS_ABI 1
+#define FW_FORMATS_ABI 2
 
 const FwFormatsModule* fernwickFormatsModule(void);
 }

@@ -144,8 +144,10 @@ void addMesh(aiScene* scene, aiMesh* mesh) {
     scene->mRootNode->mMeshes = new unsigned[1]{0};
 }
 
-// The indexed mesh with normals and texture coordinates. flipV writes 1 - v, for the glTF
-// exporter, which writes 1 - v in turn, so that the coordinates arrive as they are.
+// The indexed mesh with normals and texture coordinates. flipV writes 1 - v: for PLY, whose
+// readers count v from the image's bottom; for the glTF exporter, which writes 1 - v in
+// turn, so that the coordinates arrive as they are (glTF counts from the top, as the window
+// does).
 aiMesh* indexedMesh(const ExportMesh& m, bool flipV) {
     aiMesh* mesh = new aiMesh;
     const unsigned n = unsigned(m.vertices.size());
@@ -302,8 +304,16 @@ bool meshEncode(MeshFormat format, const ExportMesh& mesh, const FormatTexture& 
         return run(scene.get(), "stlb", exportName, files, error);
     }
     case FORMAT_PLY: {
+        // Written into a comment line of the header, which a line break would end early.
+        for (unsigned char c : textureReference) {
+            if (c < 0x20 || c == 0x7F) {
+                *error = "the texture's name holds control characters";
+                return false;
+            }
+        }
         std::unique_ptr<aiScene> scene = newScene();
-        addMesh(scene.get(), indexedMesh(mesh, false));
+        // PLY readers count v from the image's bottom row, the window from its top.
+        addMesh(scene.get(), indexedMesh(mesh, true));
         setMaterial(scene->mMaterials[0], textureReference, false);
         return run(scene.get(), "plyb", exportName, files, error);
     }

@@ -29,8 +29,9 @@ struct FormatTexture {
 //   texture as PNG: inside the .glb, or beside the .gltf as NAME_texture.png, with the
 //   buffer in NAME.bin;
 // - STL: binary, one facet normal a triangle;
-// - PLY: binary little-endian, normals and texture coordinates, and textureReference (the
-//   texture named from path's folder) in its TextureFile comment when not empty.
+// - PLY: binary little-endian, normals and texture coordinates (v counted from the image's
+//   bottom, as its readers take it), and textureReference (the texture named from path's
+//   folder) in its TextureFile comment when not empty.
 // False, with the reason in *error, for a mesh without triangles or when assimp refuses.
 bool meshEncode(MeshFormat format, const ExportMesh& mesh, const FormatTexture& texture,
                 const std::string& textureReference, const std::string& path,

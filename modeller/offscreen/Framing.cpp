@@ -69,18 +69,108 @@ std::vector<Vector3> renderPoints(const Mesh& mesh) {
     return points;
 }
 
-RenderView renderFrame(const std::vector<Vector3>& points, int width, int height) {
+namespace {
+
+// Looking along +X, turned so that the eye stands the given degrees to the right (-Y) and
+// above.
+Vector3 turned(float sideDegrees, float aboveDegrees) {
+    const float side = sideDegrees * float(M_PI) / 180.0f;
+    const float above = aboveDegrees * float(M_PI) / 180.0f;
+    return {std::cos(above) * std::cos(side), std::cos(above) * std::sin(side), -std::sin(above)};
+}
+
+void setAxes(RenderView* view, const Vector3& forward, const Vector3& worldUp, int width,
+             int height) {
+    vec3Normalize(forward, view->forward);
+    vec3Normalize(cross(worldUp, view->forward), view->left);
+    view->up = cross(view->forward, view->left);
+    view->halfHeight = kHalfHeight;
+    view->halfWidth = kHalfHeight * float(width) / float(height);
+}
+
+} // namespace
+
+void renderViewDirection(RenderViewKind kind, Vector3* forward, Vector3* worldUp) {
+    *worldUp = {0, 0, 1};
+    switch (kind) {
+    case RENDER_VIEW_DEFAULT:
+        *forward = turned(kSideDegrees, kAboveDegrees);
+        return;
+    case RENDER_VIEW_FRONT:
+        *forward = {1, 0, 0};
+        return;
+    case RENDER_VIEW_BACK:
+        *forward = {-1, 0, 0};
+        return;
+    case RENDER_VIEW_LEFT:
+        *forward = {0, -1, 0};
+        return;
+    case RENDER_VIEW_RIGHT:
+        *forward = {0, 1, 0};
+        return;
+    case RENDER_VIEW_TOP:
+        *forward = {0, 0, -1};
+        *worldUp = {1, 0, 0};
+        return;
+    case RENDER_VIEW_BOTTOM:
+        *forward = {0, 0, 1};
+        *worldUp = {1, 0, 0};
+        return;
+    case RENDER_VIEW_ISO:
+        *forward = turned(45.0f, 35.264389f);
+        return;
+    }
+}
+
+RenderView renderFrame(const std::vector<Vector3>& points, int width, int height,
+                       RenderViewKind kind) {
+    Vector3 forward, worldUp;
+    renderViewDirection(kind, &forward, &worldUp);
+    return renderFrameAlong(points, width, height, forward, worldUp);
+}
+
+RenderView renderFrameTurned(const std::vector<Vector3>& points, int width, int height,
+                             RenderViewKind kind, float degrees) {
+    Vector3 forward, worldUp;
+    renderViewDirection(kind, &forward, &worldUp);
+    const float a = degrees * float(M_PI) / 180.0f, c = std::cos(a), s = std::sin(a);
+    auto turn = [&](const Vector3& v) { return Vector3{c * v.x - s * v.y, s * v.x + c * v.y, v.z}; };
+    return renderFrameAlong(points, width, height, turn(forward), turn(worldUp));
+}
+
+RenderView renderLookAt(const std::vector<Vector3>& points, int width, int height,
+                        const Vector3& eye, const Vector3& centre) {
     RenderView view;
-    const float side = kSideDegrees * float(M_PI) / 180.0f;
-    const float above = kAboveDegrees * float(M_PI) / 180.0f;
-    // Looking along +X, turned so that the eye stands to the right (-Y) and above.
-    view.forward = {std::cos(above) * std::cos(side), std::cos(above) * std::sin(side),
-                    -std::sin(above)};
-    const Vector3 worldUp = {0, 0, 1};
-    vec3Normalize(cross(worldUp, view.forward), view.left);
-    view.up = cross(view.forward, view.left);
-    view.halfHeight = kHalfHeight;
-    view.halfWidth = kHalfHeight * float(width) / float(height);
+    Vector3 forward;
+    vec3Sub(centre, eye, forward);
+    vec3Normalize(forward, forward);
+    const Vector3 worldUp =
+        std::fabs(forward.z) > 0.999f ? Vector3{1, 0, 0} : Vector3{0, 0, 1};
+    setAxes(&view, forward, worldUp, width, height);
+    view.eye = eye;
+    // Depth enough for every point ahead of the eye; what lies behind it is not seen.
+    float nearest = INFINITY, farthest = 0;
+    for (const Vector3& q : points) {
+        Vector3 d;
+        vec3Sub(q, eye, d);
+        const float depth = vec3Dot(d, view.forward);
+        if (depth <= 0) continue;
+        nearest = std::min(nearest, depth);
+        farthest = std::max(farthest, depth);
+    }
+    if (farthest <= 0) {
+        nearest = 0.01f;
+        farthest = 1000.0f;
+    }
+    view.zNear = std::max(nearest * 0.5f, farthest * 1e-4f);
+    view.zFar = farthest * 1.5f + 1e-3f;
+    return view;
+}
+
+RenderView renderFrameAlong(const std::vector<Vector3>& points, int width, int height,
+                            Vector3 forward, const Vector3& worldUp) {
+    RenderView view;
+    setAxes(&view, forward, worldUp, width, height);
 
     const std::vector<Vector3> origin = {{0, 0, 0}};
     const std::vector<Vector3>& p = points.empty() ? origin : points;

@@ -11,6 +11,7 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -144,8 +145,9 @@ private:
 
 } // namespace
 
-bool offscreenRender(const Mesh& mesh, const RenderLook& look, const RenderTexture& texture,
-                     int width, int height, std::vector<unsigned char>* rgb, std::string* error) {
+bool offscreenRender(const Mesh& mesh, const RenderLook& look, const RenderCamera& camera,
+                     const RenderTexture& texture, int width, int height,
+                     std::vector<unsigned char>* rgb, std::string* error) {
     if (!openContext(error)) return false;
     Framebuffer framebuffer(width, height);
     if (!framebuffer.complete()) {
@@ -158,7 +160,30 @@ bool offscreenRender(const Mesh& mesh, const RenderLook& look, const RenderTextu
     glViewport(0, 0, width, height);
     sceneSetUp(gContext.separateSpecular);
     float projection[16], modelview[16];
-    renderMatrices(renderFrame(renderPoints(mesh), width, height), projection, modelview);
+    const std::vector<Vector3> points = renderPoints(mesh);
+    const RenderView view =
+        camera.lookAt
+            ? renderLookAt(points, width, height, {camera.eye[0], camera.eye[1], camera.eye[2]},
+                           {camera.centre[0], camera.centre[1], camera.centre[2]})
+            : renderFrameTurned(points, width, height, RenderViewKind(camera.view), camera.turn);
+    renderMatrices(view, projection, modelview);
+    float light[4] = {look.lightpos[0], look.lightpos[1], look.lightpos[2], look.lightpos[3]};
+    if (camera.lightFromCamera) {
+        // As far above and to the left as the eye is from the middle of what it sees.
+        Vector3 middle = {0, 0, 0};
+        for (const Vector3& p : points)
+            vec3AddScaled(middle, p, 1.0f / float(points.size()), middle);
+        Vector3 toMiddle;
+        vec3Sub(middle, view.eye, toMiddle);
+        const float distance = std::max(vec3Length(toMiddle), 1e-3f);
+        Vector3 at = view.eye;
+        vec3AddScaled(at, view.up, distance, at);
+        vec3AddScaled(at, view.left, distance, at);
+        light[0] = at.x;
+        light[1] = at.y;
+        light[2] = at.z;
+        light[3] = 1;
+    }
     glMatrixMode(GL_PROJECTION);
     glLoadMatrixf(projection);
     glMatrixMode(GL_MODELVIEW);
@@ -167,7 +192,7 @@ bool offscreenRender(const Mesh& mesh, const RenderLook& look, const RenderTextu
 
     glClearColor(look.bgcolor[0], look.bgcolor[1], look.bgcolor[2], look.bgcolor[3]);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    sceneDraw(mesh, look.lightpos, {look.useTexture, uploaded.name(), look.useBlend});
+    sceneDraw(mesh, light, {look.useTexture, uploaded.name(), look.useBlend});
     glFinish();
 
     // OpenGL's rows run from the bottom up; images from the top down.

@@ -24,11 +24,24 @@ struct RenderTexture {
     const unsigned char* pixels = nullptr;
 };
 
-// Draws the mesh as the window draws it, seen by the framing camera, into width x height
-// pixels; *rgb gets them as RGB, top row first. The context is made at the first render
-// and kept for the next. False, with the reason in *error, when there is no context.
-bool offscreenRender(const Mesh& mesh, const RenderLook& look, const RenderTexture& texture,
-                     int width, int height, std::vector<unsigned char>* rgb, std::string* error);
+// The camera of a render: a view around the framed mesh (Framing.h's RenderViewKind), or
+// an eye and the point it looks at. With lightFromCamera the light stands above and to the
+// left of the camera, so that a model is lit wherever it lies, instead of at lightpos.
+struct RenderCamera {
+    int view = 0; // RenderViewKind
+    bool lookAt = false;
+    float eye[3] = {0, 0, 0};
+    float centre[3] = {0, 0, 0};
+    bool lightFromCamera = false;
+    float turn = 0; // a view's direction turned about +Z by this many degrees (turntables)
+};
+
+// Draws the mesh as the window draws it, seen by the camera, into width x height pixels;
+// *rgb gets them as RGB, top row first. The context is made at the first render and kept
+// for the next. False, with the reason in *error, when there is no context.
+bool offscreenRender(const Mesh& mesh, const RenderLook& look, const RenderCamera& camera,
+                     const RenderTexture& texture, int width, int height,
+                     std::vector<unsigned char>* rgb, std::string* error);
 
 // Releases the context; a later render makes a new one.
 void offscreenShutdown();

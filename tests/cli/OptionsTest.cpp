@@ -46,6 +46,7 @@ TEST_F(OptionsTest, DefinesSetGlobalsBeforeMain) {
     struct Case {
         std::vector<std::string> defines;
         const char* vertex;
+        int status = 0;
     } cases[] = {
         {{}, "v 0.000000 -1.000000 3.000000"},
         {{"-D", "gCount=7"}, "v 0.000000 -1.000000 7.000000"},
@@ -56,7 +57,8 @@ TEST_F(OptionsTest, DefinesSetGlobalsBeforeMain) {
         {{"-D", "gFlag=true"}, "v 0.000000 1.000000 3.000000"},
         {{"-D", "gFlag=1"}, "v 0.000000 1.000000 3.000000"},
         {{"-D", "gFlag=false"}, "v 0.000000 -1.000000 3.000000"},
-        {{"-D", "gFlag=0", "-D", "gCount=2147483647"}, nullptr}, // too many vertices: no room
+        // Too many vertices: no room, an error, and no output.
+        {{"-D", "gFlag=0", "-D", "gCount=2147483647"}, nullptr, 1},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = c.defines;
@@ -65,7 +67,7 @@ TEST_F(OptionsTest, DefinesSetGlobalsBeforeMain) {
         std::string line;
         for (const std::string& a : c.defines)
             line += a + " ";
-        EXPECT_EQ(r.status, 0) << line << r.err;
+        EXPECT_EQ(r.status, c.status) << line << r.err;
         if (c.vertex) {
             EXPECT_EQ(firstVertex("out"), c.vertex) << line;
         }
@@ -234,8 +236,8 @@ TEST_F(OptionsTest, SeedPicksTheTree) {
         return TempDir::read(dir.file("g0.obj"));
     };
     const std::string byDefault = obj({});
-    // The bytes this script gave before the seed could be chosen.
-    EXPECT_EQ(fnv1a(byDefault), 0xf7e2ba990791b4dcu);
+    // The bytes of the default run (texture coordinates as OBJ readers count them).
+    EXPECT_EQ(fnv1a(byDefault), 18144304914970735984u);
     EXPECT_EQ(byDefault.size(), 38078u);
     EXPECT_EQ(obj({"--seed", "0xDEADBEEF"}), byDefault);
     EXPECT_EQ(obj({"--seed", "-559038737"}), byDefault); // the same 32 bits

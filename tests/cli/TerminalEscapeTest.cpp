@@ -99,12 +99,17 @@ TEST(TerminalOutput, EscapedOnATerminalAndUnchangedInAPipe) {
     TempDir dir;
     TempDir::write(dir.file("t.script"), "void main() {\n  setTexture(\"\x1b[2J.tga\");\n}\n");
     const std::vector<std::string> args = {"-e", "\x1b]0;owned\x07", "t.script"};
-    const std::string rawOut = "unknown cvar \"\x1b]0;owned\x07\"\n"
-                               "Texture::LoadTGA(\x1b[2J.tga): unable to open file\n";
-    const std::string shownOut = "unknown cvar \"\\x1b]0;owned\\x07\"\n"
-                                 "Texture::LoadTGA(\\x1b[2J.tga): unable to open file\n";
-    const std::string rawErr = "t.script:2: warning: cannot load texture \x1b[2J.tga\n";
-    const std::string shownErr = "t.script:2: warning: cannot load texture \\x1b[2J.tga\n";
+    // setTexture shows (and refuses) such a name escaped wherever it goes; a console line is
+    // shown as it came.
+    const std::string texture = "setTexture(\\x1b[2J.tga): a texture name cannot hold control "
+                                "characters\n";
+    const std::string rawOut = "unknown cvar \"\x1b]0;owned\x07\"\n" + texture;
+    const std::string shownOut = "unknown cvar \"\\x1b]0;owned\\x07\"\n" + texture;
+    const std::string warning = "t.script:2: warning: cannot load texture \\x1b[2J.tga\n";
+    const std::string rawErr =
+        "fernwick-cli: -e \"\x1b]0;owned\x07\": unknown command \x1b]0;owned\x07\n" + warning;
+    const std::string shownErr =
+        "fernwick-cli: -e \"\\x1b]0;owned\\x07\": unknown command \\x1b]0;owned\\x07\n" + warning;
 
     Streams s = runWithTerminal(true, args, dir.path());
     EXPECT_EQ(s.out.rfind(shownOut, 0), 0u) << s.out;

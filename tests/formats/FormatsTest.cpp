@@ -10,12 +10,15 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <iterator>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -50,8 +53,10 @@ protected:
         TempDir::write(dir.file("tube.script"), kTube);
     }
     // Runs the tube script in the test's folder and writes the given outputs.
-    CliResult write(const std::vector<std::string>& outputs) {
-        std::vector<std::string> args = {"-q", "tube.script"};
+    CliResult write(const std::vector<std::string>& outputs,
+                    const std::vector<std::string>& options = {}) {
+        std::vector<std::string> args = options;
+        args.insert(args.end(), {"-q", "tube.script"});
         for (const std::string& o : outputs)
             args.insert(args.end(), {"-o", o});
         return runCli(args, dir.path());
@@ -98,7 +103,7 @@ float floatAt(const std::string& bytes, size_t at) {
 
 // STL and PLY stay Z-up, as printers and most tools of that kind expect; PLY carries the
 // texture coordinates as they are and names the texture from its own folder.
-TEST_F(FormatsTest, StlAndPlyStayZUp) {
+TEST_F(FormatsTest, StlAndPlyStayZUpUnlessAsked) {
     std::filesystem::create_directory(dir.file("out"));
     ASSERT_EQ(write({"out/tube.stl", "out/tube.ply"}).status, 0);
     const std::string stl = TempDir::read(dir.file("out/tube.stl"));
@@ -124,7 +129,66 @@ TEST_F(FormatsTest, StlAndPlyStayZUp) {
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(floatAt(ply, body + 4 * i), first[i]);
     EXPECT_EQ(floatAt(ply, body + 24), 0.25f);  // s
-    EXPECT_EQ(floatAt(ply, body + 28), 0.125f); // t
+    EXPECT_EQ(floatAt(ply, body + 28), 0.875f); // t = 1 - v: counted from the image's bottom
+
+    // --up Y turns them as glTF is turned: (x, y, z) -> (-y, z, -x).
+    ASSERT_EQ(write({"out/up.stl", "out/up.ply"}, {"--up", "Y"}).status, 0);
+    const std::string upStl = TempDir::read(dir.file("out/up.stl"));
+    const std::string upPly = TempDir::read(dir.file("out/up.ply"));
+    const size_t upBody = upPly.find("end_header\n") + 11;
+    const float turned[] = {-2, 3, -1};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(floatAt(upStl, 84 + 12 + 4 * i), turned[i]);
+        EXPECT_EQ(floatAt(upPly, upBody + 4 * i), turned[i]);
+    }
+}
+
+// What assimp makes of a file: every corner of every face as "x y z / u v", sorted, with v
+// counted from the image's bottom row as assimp has it whatever the format.
+std::vector<std::string> assimpCorners(const std::string& file, const std::string& scratch) {
+    commandOutput("assimp export " + shellQuote(file) + " " + shellQuote(scratch) + " 2>&1");
+    std::istringstream in(TempDir::read(scratch));
+    std::vector<std::string> positions, uvs, corners;
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line);
+        std::string kind;
+        words >> kind;
+        if (kind == "v" || kind == "vt") {
+            float a = 0, b = 0, c = 0;
+            words >> a >> b >> c;
+            char text[96];
+            std::snprintf(text, sizeof text, kind == "v" ? "%g %g %g" : "%g %g", a, b, c);
+            (kind == "v" ? positions : uvs).push_back(text);
+        } else if (kind == "f") {
+            for (std::string corner; words >> corner;) {
+                size_t p = 0, t = 0;
+                std::sscanf(corner.c_str(), "%zu/%zu", &p, &t);
+                if (p >= 1 && p <= positions.size() && t >= 1 && t <= uvs.size())
+                    corners.push_back(positions[p - 1] + " / " + uvs[t - 1]);
+            }
+        }
+    }
+    std::sort(corners.begin(), corners.end());
+    return corners;
+}
+
+// The texture lies the same way up in every format as in the window: each corner has the
+// same texture coordinate in assimp's reading of OBJ, PLY, glb and gltf (here all Y-up), so
+// the texel under it is the same. The window counts v from the image's top row, assimp
+// from its bottom: vertex 0, at v = 0.125 in the script, reads 0.875.
+TEST_F(FormatsTest, TextureTheSameWayUpInEveryFormat) {
+    if (std::system("command -v assimp > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "assimp (package assimp-utils) is not installed";
+    // The tube alone: OBJ keeps triangles that the other formats leave out.
+    std::string tube = kTube;
+    tube.erase(tube.find("  junk"), tube.find("}\n", tube.find("  junk")) - tube.find("  junk"));
+    TempDir::write(dir.file("tube.script"), tube);
+    ASSERT_EQ(write({"t.obj", "t.ply", "t.glb", "t.gltf"}, {"--up", "Y"}).status, 0);
+    const std::vector<std::string> obj = assimpCorners(dir.file("t.obj"), dir.file("back.obj"));
+    ASSERT_EQ(obj.size(), 24u); // the eight triangles of the tube
+    EXPECT_NE(std::find(obj.begin(), obj.end(), "-2 3 -1 / 0.25 0.875"), obj.end());
+    for (const char* other : {"t.ply", "t.glb", "t.gltf"})
+        EXPECT_EQ(assimpCorners(dir.file(other), dir.file("back.obj")), obj) << other;
 }
 
 // What gltf_check.js says of a file: one line of JSON, searched with regular expressions.
@@ -298,15 +362,16 @@ private:
     bool had_;
 };
 
-// With the light behind the quad (the default light stands at (30, 0, 30)), only the
-// light's ambient part, 0.3, reaches its face: the known colour 0.3 x the texture. The
+// With the light behind the quad (placed where the window's light stands, (30, 0, 30)),
+// only the light's ambient part, 0.3, reaches its face: the known colour 0.3 x the texture. The
 // background is bgcolor exactly, and the quad fills the middle of the image.
 TEST_F(FormatsTest, ARenderShowsTheQuadInItsColour) {
     std::vector<uint8_t> red = {255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0};
     imagewrite::writeTga(dir.file("red.tga").c_str(), 2, 2, 3, red);
     TempDir::write(dir.file("quad.script"), kQuad);
     NoLeakSearchInChildren noLeakSearch;
-    const CliResult r = runCli({"-q", "-e", "bgcolor 0 0 1 1", "quad.script", "--size", "160x120",
+    const CliResult r = runCli({"-q", "-e", "bgcolor 0 0 1 1", "-e", "lightpos 30 0 30 1",
+                                "quad.script", "--size", "160x120",
                                 "-o", "quad.png", "-e", "useTexture 0", "-o", "white.png", "-e",
                                 "lightpos -10 0 0 1", "-o", "lit.png"},
                                dir.path());
@@ -348,6 +413,57 @@ TEST_F(FormatsTest, ARenderShowsTheQuadInItsColour) {
     for (int c = 0; c < 3; ++c)
         EXPECT_GT(lit.at(80, 60)[c], 200);
     expectPixel(lit, 0, 0, 0, 0, 255);
+}
+
+// Without a light placed by -e lightpos, a render is lit from above and to the left of its
+// camera, so a model is lit wherever it lies: the quad at the origin, which the window's
+// light reaches only with its ambient part, is lit. --camera looks from where it is told,
+// and --view from around the framed mesh: the tree's back is not its front.
+TEST_F(FormatsTest, RendersTakeACameraAndALightOfTheirOwn) {
+    std::vector<uint8_t> red = {255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0};
+    imagewrite::writeTga(dir.file("red.tga").c_str(), 2, 2, 3, red);
+    TempDir::write(dir.file("quad.script"), kQuad);
+    NoLeakSearchInChildren noLeakSearch;
+    auto render = [&](std::vector<std::string> args, const std::string& out) {
+        args.insert(args.end(), {"--size", "80x60", "-o", out});
+        const CliResult r = runCli(args, dir.path());
+        EXPECT_EQ(r.status, 0) << r.err;
+        return readPng(dir.file(out));
+    };
+    // (A turntable's frames are read on their own below.)
+    auto meanRed = [](const Image& image) {
+        double sum = 0;
+        for (size_t i = 0; i < image.rgb.size(); i += 3)
+            sum += image.rgb[i];
+        return sum / double(image.rgb.size() / 3);
+    };
+    const Image lit = render({"-q", "quad.script"}, "lit.png");
+    ASSERT_EQ(lit.width, 80);
+    EXPECT_GT(lit.at(40, 30)[0], 150); // the ambient part alone gives 77
+    const Image unlit = render({"-q", "-e", "lightpos 30 0 30 1", "quad.script"}, "unlit.png");
+    EXPECT_NEAR(unlit.at(40, 30)[0], 77, 1);
+    EXPECT_GT(meanRed(lit), 2 * meanRed(unlit));
+
+    // From 4 units in front, the quad (2 across) fills the middle of the image, not all of it.
+    const Image near = render({"-q", "--camera=-4,0,0,0,0,0", "quad.script"}, "near.png");
+    EXPECT_GT(near.at(40, 30)[0], 150);
+    EXPECT_EQ(near.at(2, 30)[0], 0);
+
+    // A turntable: frames NAME-000.png onwards, the first one the plain render's view.
+    render({"-q", "--turntable=3", "quad.script"}, "spin.png");
+    EXPECT_EQ(readPng(dir.file("spin-000.png")).rgb, lit.rgb);
+    EXPECT_TRUE(std::filesystem::exists(dir.file("spin-002.png")));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("spin-003.png")));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("spin.png")));
+
+    const std::string tree = FW_SOURCE_DIR "/data/tree.script";
+    const Image front = render({"-q", "--view", "front", tree}, "front.png");
+    const Image back = render({"-q", "--view=back", tree}, "back.png");
+    ASSERT_EQ(front.rgb.size(), back.rgb.size());
+    size_t differ = 0;
+    for (size_t i = 0; i < front.rgb.size(); ++i)
+        differ += std::abs(int(front.rgb[i]) - int(back.rgb[i])) > 16;
+    EXPECT_GT(differ, front.rgb.size() / 50);
 }
 
 // A write that fails partway (here at a file-size limit the tool inherits) keeps the last

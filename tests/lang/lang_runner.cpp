@@ -8,7 +8,7 @@
 //                          "max range: ...").
 //   // expect-mesh: V T    the report line "created V vtxs, T tris".
 //   // expect-obj: TEXT    a vertex line ("v x y z") of the mesh written afterwards with
-//                          -o; all such lines together must equal the file's v lines.
+//                          savemesh; all such lines together must equal the file's v lines.
 //   // expect-stderr: TEXT a line on standard error, in order; with any such line, they
 //                          must equal standard error exactly (otherwise it is not looked
 //                          at). The file is named as the runner names it: its bare name.
@@ -94,7 +94,7 @@ Expectations readExpectations(const fs::path& script) {
         e.exit = 0;
         for (const std::string& l : e.lines)
             if (startsWith(l, "error compiling: ") || startsWith(l, "script stopped: ") ||
-                l == "couldn't find \"main\" function")
+                l == "couldn't find \"main\" function" || l.find(": error: ") != std::string::npos)
                 e.exit = 1;
     }
     return e;
@@ -131,7 +131,9 @@ Outcome runScript(const fs::path& script, bool wantObj) {
     std::string command = "cd " + quote(script.parent_path().string()) + " && " +
                           quote(FW_BINARY_DIR "/fernwick-cli") + " " +
                           quote(script.filename().string());
-    if (wantObj) command += " -o " + quote(base);
+    // Saved from the console rather than with -o, which writes nothing after a run that
+    // failed: the mesh a failed run leaves is worth a look here.
+    if (wantObj) command += " -e " + quote("savemesh " + base);
     command += " 2>" + quote(dir + "/stderr");
     std::string out;
     if (FILE* pipe = popen(command.c_str(), "r")) {

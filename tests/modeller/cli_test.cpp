@@ -87,7 +87,7 @@ TEST_F(CliTest, ArgumentsRunInOrder) {
     EXPECT_EQ(r.out, std::string("useTexture := 0\n") + kReport + "useTexture := 0\n");
     EXPECT_EQ(r.status, 0);
     // The first save came before the run: an empty mesh.
-    EXPECT_EQ(TempDir::read(base + ".obj"), "mtllib " + base + ".mtl\r\ng g0\r\nusemtl tex\r\n");
+    EXPECT_EQ(TempDir::read(base + ".obj"), "mtllib out.mtl\r\ng g0\r\nusemtl tex\r\n");
     EXPECT_NE(TempDir::read(base + "2.obj").find("f 1/1/1 2/2/2 1/1/1 \r\n"), std::string::npos);
 }
 
@@ -129,7 +129,7 @@ TEST_F(CliTest, DumpCompilesWithoutRunning) {
 
 TEST_F(CliTest, HelpShowsTheUsage) {
     const char* usage =
-        "usage: fernwick-cli [-q] [-e LINE | -o NAME | SCRIPT | --dump SCRIPT | -D NAME=VALUE |\n";
+        "usage: fernwick-cli [-q] [--hardwarnings] [--up Y|Z] [--export-format FORMAT]\n";
     EXPECT_EQ(runCli({"-h"}).out.rfind(usage, 0), 0u);
     EXPECT_EQ(runCli({}).out.rfind(usage, 0), 0u);
 }
@@ -159,6 +159,229 @@ TEST_F(CliTest, DiagnosticsOnStandardError) {
 
     r = runCli({script("good.script", kGood)});
     EXPECT_EQ(r.err, "");
+}
+
+// An -o after a run that did not work writes nothing: a compile error, a stop, a store that
+// overflowed (the mesh is cut short), a script that could not be read, and with
+// --hardwarnings any warning. Standard error says why, the exit status is 1, and files
+// already there stay as they were.
+TEST_F(CliTest, OutputsOnlyFromRunsThatWorked) {
+    const std::string good = script("good.script", kGood);
+    const std::string stopped = script("stopped.script", "void main() {\n  int z; z = 1 / z;\n}\n");
+    const std::string bad = script("bad.script", "void main() { x = 1; }\n");
+    const std::string full = script("full.script", "void main() {\n  int a; int b;\n"
+                                                   "  a = vertexRangeAlloc(65000);\n"
+                                                   "  b = vertexRangeAlloc(600);\n"
+                                                   "  b = vertexRangeAlloc(700);\n}\n");
+    const std::string warns = script("warns.script", "void main() {\n  T3DPop();\n}\n");
+    const std::string missing = dir.file("missing.script");
+    const std::string out = dir.file("out");
+    const std::string fullError =
+        "the vertex store is full (65,536): 1,300 vertices were not placed";
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string err;
+        bool written;
+    } cases[] = {
+        {{good, "-o", out}, 0, "", true},
+        {{stopped, "-o", out},
+         1,
+         stopped + ":2: error: division by zero\nfernwick-cli: " + out +
+             ": not written: " + stopped + " was stopped\n",
+         false},
+        {{bad, "-o", out + ".obj"},
+         1,
+         bad + ":1:15: error: the variable x has not been defined\nfernwick-cli: " + out +
+             ".obj: not written: " + bad + " did not compile\n",
+         false},
+        {{full, "-o", out},
+         1,
+         full + ":4: error: " + fullError + "\nfernwick-cli: " + out +
+             ": not written: the run of " + full + " failed: " + fullError + "\n",
+         false},
+        {{missing, "-o", out},
+         1,
+         "fernwick-cli: " + missing + ": No such file or directory\nfernwick-cli: " + out +
+             ": not written: " + missing + " could not be read\n",
+         false},
+        // Judged by the run before the output: a later good run writes again.
+        {{stopped, good, "-o", out}, 1, stopped + ":2: error: division by zero\n", true},
+        {{good, stopped, "-o", out}, 1, "", false},
+        {{warns, "-o", out}, 0, warns + ":2: warning: T3D stack underflow (once)\n", true},
+        {{"--hardwarnings", warns, "-o", out},
+         1,
+         warns + ":2: error: T3D stack underflow (once)\nfernwick-cli: " + out +
+             ": not written: the run of " + warns + " had warnings (--hardwarnings)\n",
+         false},
+    };
+    for (const Case& c : cases) {
+        std::string line;
+        for (const std::string& a : c.args)
+            line += a + " ";
+        std::filesystem::remove(out + ".obj");
+        std::filesystem::remove(out + ".mtl");
+        const CliResult r = runCli(c.args);
+        EXPECT_EQ(r.status, c.status) << line;
+        if (!c.err.empty() || c.status == 0) {
+            EXPECT_EQ(r.err, c.err) << line;
+        }
+        EXPECT_EQ(std::filesystem::exists(out + ".obj"), c.written) << line;
+        EXPECT_EQ(std::filesystem::exists(out + ".mtl"), c.written) << line;
+    }
+}
+
+// The tree grown too deep overflows both stores: a failed allocation used to hand back a
+// range on vertex 0, so the trunk was overwritten by twigs. Now the run is an error, said
+// once per store at its first line, and the -o writes nothing.
+TEST_F(CliTest, OverflowingTreeWritesNothing) {
+    const std::string glb = dir.file("t.glb");
+    const CliResult r = runCli({"-q", "-D", "gDepth=6", "tree.script", "-o", glb},
+                               FW_SOURCE_DIR "/data");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(std::regex_search(
+        r.err, std::regex("^tree\\.script:\\d+: error: the vertex store is full \\(65,536\\): "
+                          "[0-9,]+ vertices were not placed\n")))
+        << r.err;
+    EXPECT_NE(r.err.find("fernwick-cli: " + glb + ": not written: the run of tree.script failed"),
+              std::string::npos)
+        << r.err;
+    EXPECT_FALSE(std::filesystem::exists(glb));
+}
+
+// A range whose allocation failed must not land on the vertices of the ranges before it:
+// the first range keeps what was placed in it (the mesh written from the console).
+TEST_F(CliTest, FailedAllocationLeavesEarlierVerticesAlone) {
+    const std::string s = script("second.script", "void main() {\n"
+                                                  "  int a; int b;\n"
+                                                  "  a = vertexRangeAlloc(65000);\n"
+                                                  "  setRangeVtx(a, 0, 1.0, 2.0, 3.0, 0.0, 0.0);\n"
+                                                  "  b = vertexRangeAlloc(1000);\n"
+                                                  "  setRangeVtx(b, 0, 7.0, 7.0, 7.0, 0.0, 0.0);\n"
+                                                  "  BindRange(b, b);\n"
+                                                  "}\n");
+    const std::string base = dir.file("kept");
+    const CliResult r = runCli({"-q", s, "-e", "savemesh " + base});
+    EXPECT_EQ(r.status, 1);
+    const std::string obj = TempDir::read(base + ".obj");
+    EXPECT_EQ(obj.rfind("v 1.000000 2.000000 3.000000\r\n", 0), 0u) << obj.substr(0, 80);
+    EXPECT_EQ(obj.find("7.000000"), std::string::npos);
+    EXPECT_EQ(obj.find("\nf "), std::string::npos);
+}
+
+// Habits of other command-line tools: --option=value, usage errors that say what to do,
+// an unknown console command that fails the command, a missing script named alone.
+TEST_F(CliTest, CommandLineHabits) {
+    const std::string good = script("good.script", kGood);
+    const std::string missing = dir.file("missing.script");
+    const std::string out = dir.file("out");
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string err; // the start of standard error
+    } cases[] = {
+        {{"-o", out + ".stl", good},
+         2,
+         "fernwick-cli: -o " + out +
+             ".stl: outputs come from the mesh made so far, so they belong after the script\n"},
+        {{good, "-o", "-"},
+         2,
+         "fernwick-cli: -o - writes to standard output: name the format with --export-format"},
+        {{good, "-o", "-", "--export-format", "obj"}, 2, "fernwick-cli: --export-format obj: "},
+        {{good, "-o", "-", "--export-format=gltf"}, 2, "fernwick-cli: --export-format gltf: "},
+        {{"--size=64x64", "--seed=0x10", good}, 0, ""},
+        {{"--size=64x", good}, 2, "fernwick-cli: --size 64x: "},
+        {{"--help=x"}, 2, "fernwick-cli: unknown option --help=x\n"},
+        {{"--up=X", good}, 2, "fernwick-cli: --up X: "},
+        {{"-e", "bogus 1"}, 1, "fernwick-cli: -e \"bogus 1\": unknown command bogus\n"},
+        {{good, "-e", "useTexture 0"}, 0, ""},
+        {{missing}, 1, "fernwick-cli: " + missing + ": No such file or directory\n"},
+    };
+    for (const Case& c : cases) {
+        std::string line;
+        for (const std::string& a : c.args)
+            line += a + " ";
+        const CliResult r = runCli(c.args);
+        EXPECT_EQ(r.status, c.status) << line;
+        if (c.err.empty() || c.err.back() == '\n') {
+            EXPECT_EQ(r.err.substr(0, r.err.find("usage:")), c.err) << line;
+        } else {
+            EXPECT_EQ(r.err.rfind(c.err, 0), 0u) << line << r.err;
+        }
+    }
+    EXPECT_EQ(runCli({"-e", "bogus"}).out, "unknown cvar \"bogus\"\n"); // the console's own
+}
+
+// "-" as SCRIPT reads standard input; -o - writes the file to standard output, which then
+// carries nothing else.
+TEST_F(CliTest, StandardInputAndOutput) {
+    const std::string prism = script("prism.script", R"(void main() {
+    int a; int b;
+    a = vertexRangeAlloc(3); b = vertexRangeAlloc(3);
+    setRangeVtx(a, 1, 1.0, 0.0, 0.0, 0.0, 0.0); setRangeVtx(a, 2, 0.0, 1.0, 0.0, 0.0, 0.0);
+    T3DTranslate(0.0, 0.0, 1.0);
+    setRangeVtx(b, 1, 1.0, 0.0, 0.0, 0.0, 0.0); setRangeVtx(b, 2, 0.0, 1.0, 0.0, 0.0, 0.0);
+    setRangeVtx(b, 0, 0.0, 0.0, 0.0, 0.0, 0.0);
+    BindRange(a, b);
+}
+)");
+    const std::string stl = dir.file("prism.stl");
+    const std::string command = "cat " + shellQuote(prism) + " | " +
+                                shellQuote(FW_BINARY_DIR "/fernwick-cli") +
+                                " - -o - --export-format stl > " + shellQuote(stl);
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(TempDir::read(stl).size(), 84u + 6u * 50u); // header, count, 6 facets
+    const std::string bad = "printf 'void main() {\\n  x = 1;\\n}\\n' | " +
+                            shellQuote(FW_BINARY_DIR "/fernwick-cli") + " - 2>&1 >/dev/null";
+    FILE* pipe = popen(bad.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    char text[256] = "";
+    const size_t n = fread(text, 1, sizeof text - 1, pipe);
+    pclose(pipe);
+    EXPECT_EQ(std::string(text, n), "<stdin>:2:3: error: the variable x has not been defined\n");
+}
+
+// A script string never reaches a file header as lines of its own: setTexture refuses a name
+// with control characters (the console and standard error show it escaped), and a texture
+// whose path gains one on the way (here a folder with a line break) is not named in an MTL
+// or a PLY comment: those outputs are refused, while the glb, which embeds the image, is
+// written.
+TEST_F(CliTest, NoInjectionThroughNames) {
+    const std::string prism = "  int a; int b;\n"
+                              "  a = vertexRangeAlloc(3); b = vertexRangeAlloc(3);\n"
+                              "  setRangeVtx(a, 1, 1.0, 0.0, 0.0, 0.0, 0.0);\n"
+                              "  setRangeVtx(b, 1, 1.0, 0.0, 1.0, 0.0, 0.0);\n"
+                              "  setRangeVtx(b, 2, 0.0, 1.0, 1.0, 0.0, 0.0);\n"
+                              "  BindRange(a, b);\n}\n";
+    const std::string hostile =
+        script("hostile.script", "void main() {\n  setTexture(\"a.tga\\nelement vertex 0\\nend_header\\n\");\n" +
+                                     prism);
+    const std::string out = dir.file("h");
+    CliResult r = runCli({hostile, "-o", out + ".ply", "-o", out});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("setTexture(a.tga\\x0aelement vertex 0\\x0aend_header\\x0a): a texture "
+                         "name cannot hold control characters\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(r.err, hostile + ":2: warning: cannot load texture "
+                               "a.tga\\x0aelement vertex 0\\x0aend_header\\x0a\n");
+    EXPECT_EQ(TempDir::read(out + ".ply").find("TextureFile"), std::string::npos);
+    EXPECT_EQ(TempDir::read(out + ".mtl").find("map_Kd"), std::string::npos);
+
+    const std::string folder = dir.file("odd\nname");
+    std::filesystem::create_directory(folder);
+    std::filesystem::copy_file(FW_SOURCE_DIR "/data/bark.tga", folder + "/t.tga");
+    const std::string textured = folder + "/t.script";
+    TempDir::write(textured, "void main() {\n  setTexture(\"t.tga\");\n" + prism);
+    r = runCli({textured, "-o", out + "2.ply", "-o", out + "2", "-o", out + "2.glb"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "fernwick-cli: " + out + "2.ply: the name odd\\x0aname/t.tga holds control "
+                     "characters\n"
+                     "fernwick-cli: " + out + "2.obj: the name odd\\x0aname/t.tga holds control "
+                     "characters\n");
+    EXPECT_FALSE(std::filesystem::exists(out + "2.ply"));
+    EXPECT_FALSE(std::filesystem::exists(out + "2.obj"));
+    EXPECT_TRUE(std::filesystem::exists(out + "2.glb"));
 }
 
 // A write that fails halfway (here at a file-size limit the tool inherits) leaves the old
@@ -201,8 +424,8 @@ TEST_F(CliTest, SpecialFilesAreRefusedWithoutWaiting) {
         int status;
         std::string err;
     } cases[] = {
-        // Like a missing file: the text already loaded (here the initial one) still runs.
-        {{fifo}, 1, refused + "<script>: error: couldn't find \"main\" function\n"},
+        // Like a missing file: that line alone, nothing else runs.
+        {{fifo}, 1, refused},
         {{"--dump", fifo}, 1, refused},
         {{texture}, 0, texture + ":2: warning: cannot load texture fifo.tga\n"},
         {{"--dump", "/dev/zero"}, 1, "fernwick-cli: /dev/zero: not a regular file\n"},

@@ -33,9 +33,10 @@ protected:
 };
 
 TEST_F(ExportTest, EmptyMesh) {
-    const std::string base = dir.file("empty");
+    const std::string name = "empty";
+    const std::string base = dir.file(name);
     ASSERT_TRUE(meshExportObj(base.c_str()));
-    EXPECT_EQ(TempDir::read(base + ".obj"), "mtllib " + base + ".mtl\r\ng g0\r\nusemtl tex\r\n");
+    EXPECT_EQ(TempDir::read(base + ".obj"), "mtllib " + name + ".mtl\r\ng g0\r\nusemtl tex\r\n");
     EXPECT_EQ(TempDir::read(base + ".mtl"), kMtl);
 }
 
@@ -54,19 +55,30 @@ TEST_F(ExportTest, VerticesFacesAndTexture) {
     EXPECT_EQ(TempDir::read(base + ".obj"), "v 0.000000 0.000000 0.000000\r\n"
                                             "v 1.500000 -0.250000 0.000000\r\n"
                                             "v 0.000000 2.000000 -0.000000\r\n"
-                                            "vt 0.000000 0.000000\r\n"
-                                            "vt 1.000000 0.000000\r\n"
-                                            "vt 0.125000 1.000000\r\n"
+                                            // 1 - v: OBJ readers count v from the image's bottom
+                                            "vt 0.000000 1.000000\r\n"
+                                            "vt 1.000000 1.000000\r\n"
+                                            "vt 0.125000 0.000000\r\n"
                                             "vn 0.000000 0.000000 1.000000\r\n"
                                             "vn 0.000000 0.000000 1.000000\r\n"
                                             "vn 0.000000 0.000000 1.000000\r\n"
-                                            "mtllib " +
-                                                base +
-                                                ".mtl\r\n"
+                                            "mtllib tri.mtl\r\n"
                                                 "g g0\r\n"
                                                 "usemtl tex\r\n"
                                                 "f 1/1/1 2/2/2 3/3/3 \r\n");
     EXPECT_EQ(TempDir::read(base + ".mtl"), std::string(kMtl) + "map_Kd bark.tga\r\n");
+}
+
+// Y-up, positions and normals turn as glTF's do: (x, y, z) -> (-y, z, -x).
+TEST_F(ExportTest, YUpTurnsPositionsAndNormals) {
+    meshAllocVertices(1);
+    meshSetVertex(0, 1, 2, 3, 0, 0);
+    gMesh.vertices[0].normal = Vector3{0, 0, 1};
+    const std::string base = dir.file("up");
+    ASSERT_TRUE(meshExportObj(base.c_str(), true));
+    EXPECT_EQ(TempDir::read(base + ".obj").substr(0, 87), "v -2.000000 3.000000 -1.000000\r\n"
+                                                          "vt 0.000000 1.000000\r\n"
+                                                          "vn -0.000000 1.000000 -0.000000\r\n");
 }
 
 TEST_F(ExportTest, VerticesWithoutTrianglesHaveNoFaceLines) {
@@ -74,19 +86,19 @@ TEST_F(ExportTest, VerticesWithoutTrianglesHaveNoFaceLines) {
     const std::string base = dir.file("dots");
     ASSERT_TRUE(meshExportObj(base.c_str()));
     EXPECT_EQ(TempDir::read(base + ".obj"), "v 0.000000 0.000000 0.000000\r\n"
-                                            "vt 0.000000 0.000000\r\n"
+                                            "vt 0.000000 1.000000\r\n"
                                             "vn 0.000000 0.000000 0.000000\r\n"
-                                            "mtllib " +
-                                                base + ".mtl\r\ng g0\r\nusemtl tex\r\n");
+                                            "mtllib dots.mtl\r\ng g0\r\nusemtl tex\r\n");
 }
 
 TEST_F(ExportTest, LongBaseNamesAreKeptWhole) {
     // Over 255 bytes in all, in components short enough for the file system.
     std::string sub = dir.file(std::string(200, 'd'));
     std::filesystem::create_directory(sub);
-    const std::string base = sub + "/" + std::string(150, 'm');
+    const std::string name(150, 'm');
+    const std::string base = sub + "/" + name;
     ASSERT_TRUE(meshExportObj(base.c_str()));
-    EXPECT_EQ(TempDir::read(base + ".obj"), "mtllib " + base + ".mtl\r\ng g0\r\nusemtl tex\r\n");
+    EXPECT_EQ(TempDir::read(base + ".obj"), "mtllib " + name + ".mtl\r\ng g0\r\nusemtl tex\r\n");
     EXPECT_EQ(TempDir::read(base + ".mtl"), kMtl);
 }
 
@@ -115,6 +127,31 @@ TEST_F(ExportTest, ObjIsNotReplacedWhenItsMtlCannotBeWritten) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
                             std::filesystem::directory_iterator()),
               2); // no temporary file left
+}
+
+// A name that would write lines of its own into a file (here a line break in the texture's
+// name, set by another way than setTexture, which refuses such names) is refused: nothing is
+// written, and the console says why.
+TEST_F(ExportTest, NamesWithControlCharactersAreNotWritten) {
+    meshAllocVertices(1);
+    const std::string base = dir.file("named");
+    strcpy(gMesh.textureName, "a.tga\nnewmtl x");
+    EXPECT_FALSE(meshExportObj(base.c_str()));
+    EXPECT_EQ(console.take(), "meshExportObj - couldn't write " + base +
+                                  ".obj: the name a.tga\\x0anewmtl x holds control characters\n");
+    EXPECT_EQ(meshExportLastReason(), "the name a.tga\\x0anewmtl x holds control characters");
+    gMesh.textureName[0] = 0;
+    EXPECT_FALSE(meshExportObj(dir.file("m\rx").c_str()));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                            std::filesystem::directory_iterator()),
+              0);
+    EXPECT_FALSE(meshSetTexture("b.tga\nend_header"));
+    EXPECT_EQ(console.take(),
+              "meshExportObj - couldn't write " + dir.file("m\rx") +
+                  ".obj: the name m\\x0dx.mtl holds control characters\n"
+                  "setTexture(b.tga\\x0aend_header): a texture name cannot hold control "
+                  "characters\n");
+    EXPECT_EQ(gMesh.textureName[0], 0);
 }
 
 TEST_F(ExportTest, SavemeshCommandWritesBothFiles) {

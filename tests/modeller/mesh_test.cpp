@@ -5,6 +5,7 @@
 #include "modeller/MeshPick.h"
 #include "modeller/TransformStack.h"
 #include "modeller/mesh.h"
+#include "modeller/RunLimits.h"
 
 #include <gtest/gtest.h>
 
@@ -62,18 +63,19 @@ const AllocCase kAllocCases[] = {
     {"SecondRangeFollowsTheFirst", {3}, 3, (3 << 16) + 3, 6, ""},
     {"WholeStoreHasCountZeroInItsHandle", {}, 65536, 0, 65536, ""},
     {"ExactlyTheRestFits", {65000}, 536, (536 << 16) | 65000, 65536, ""},
-    {"FullStoreRefusesAndPointsAtSlotZero", {65536}, 1, 1 << 16, 65536, "no more room left!\n"},
+    // A refused allocation's handle points at the store's last slot, never at slot 0.
+    {"FullStoreRefuses", {65536}, 1, 1 << 16 | 0xFFFF, 65536, "no more room left!\n"},
     {"TooLargeRefused",
      {10},
      65530,
-     static_cast<VertexRange>(65530u << 16),
+     static_cast<VertexRange>(65530u << 16 | 0xFFFF),
      10,
      "no more room left!\n"},
     {"NegativeLowersTheCount", {10}, -4, static_cast<VertexRange>(0xFFFCu << 16 | 10), 6, ""},
     {"CountCannotWrapBelowIntMin",
      {INT_MIN},
      -1,
-     static_cast<VertexRange>(0xFFFFu << 16),
+     static_cast<VertexRange>(0xFFFFu << 16 | 0xFFFF),
      INT_MIN,
      "no more room left!\n"},
 };
@@ -99,6 +101,30 @@ TEST_F(MeshTest, VerticesOnlyLandInAllocatedSlots) {
     EXPECT_EQ(v.v, 0.5f);
     EXPECT_EQ(gMesh.vertices[7].position.x, 0);
     EXPECT_EQ(console.take(), "");
+}
+
+// The handle of an allocation that did not fit places no vertex and binds no triangle, so
+// the ranges before it keep what was placed in them; the store says once per kind what the
+// run lost, at the line of the first.
+TEST_F(MeshTest, RefusedRangeTouchesNothing) {
+    const VertexRange first = meshAllocRange(65535);
+    meshSetRangeVertex(first, 0, 1, 2, 3, 0, 0);
+    const VertexRange lost = meshAllocRange(2);
+    const VertexRange alsoLost = meshAllocRange(5);
+    for (int i = 0; i < 2; ++i)
+        meshSetRangeVertex(lost, i, 9, 9, 9, 0, 0);
+    meshBindRanges(lost, first);
+    meshBindRanges(first, alsoLost);
+    const VertexRange last = meshAllocRange(1); // still fits
+    meshSetRangeVertex(last, 0, 4, 5, 6, 0, 0);
+    EXPECT_EQ(gMesh.vertices[0].position.x, 1);
+    EXPECT_EQ(gMesh.vertices[65535].position.x, 4);
+    EXPECT_EQ(gMesh.triangleCount, 0);
+    EXPECT_EQ(runLimitTally(LIMIT_VERTEX_STORE).count, 7);
+    EXPECT_EQ(runLimitText(LIMIT_VERTEX_STORE, runLimitTally(LIMIT_VERTEX_STORE)),
+              "the vertex store is full (65,536): 7 vertices were not placed");
+    meshClear();
+    EXPECT_EQ(runLimitTally(LIMIT_VERTEX_STORE).count, 0);
 }
 
 TEST_F(MeshTest, PlacingClearsTheOldNormalAndNeedsAValidStack) {

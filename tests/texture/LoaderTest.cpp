@@ -1,7 +1,12 @@
 // The BMP and TGA readers: what they make of good files, and the one message each bad file gets.
 #include "ImageFiles.h"
 
+#include <png.h>
+#include <turbojpeg.h>
+
+#include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <sys/stat.h>
 
 namespace {
@@ -167,8 +172,8 @@ std::vector<Failure> failures() {
         {"TgaRowShort", "a.tga", truncated(rgb.bytes(), 18 + 6 + 5),
          "Texture::LoadTGA(%s): couldnt read texture row\n"},
 
-        {"UnknownExtension", "font.png", Bytes{1},
-         "Attempted to load an unknown texture extension png\n"},
+        {"UnknownExtension", "font.gif", Bytes{1},
+         "Attempted to load an unknown texture extension gif\n"},
         {"NoExtension", "font", Bytes{1}, "Attempted to load an unknown texture extension \n"},
     };
 }
@@ -413,3 +418,80 @@ TEST(ConvertPixels, KeepsAlphaOfFourComponentPixels) {
 }
 
 } // namespace
+
+namespace {
+
+Bytes pngOf(int width, int height, bool alpha, const Bytes& pixels) {
+    png_image image = {};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = png_uint_32(width);
+    image.height = png_uint_32(height);
+    image.format = alpha ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
+    png_alloc_size_t size = 0;
+    png_image_write_to_memory(&image, nullptr, &size, 0, pixels.data(), 0, nullptr);
+    Bytes bytes(size);
+    png_image_write_to_memory(&image, bytes.data(), &size, 0, pixels.data(), 0, nullptr);
+    bytes.resize(size);
+    return bytes;
+}
+
+Bytes jpegOf(int width, int height, const Bytes& rgb) {
+    tjhandle handle = tjInitCompress();
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    tjCompress2(handle, rgb.data(), width, 0, height, TJPF_RGB, &out, &size, TJSAMP_444, 100, 0);
+    Bytes bytes(out, out + size);
+    tjFree(out);
+    tjDestroy(handle);
+    return bytes;
+}
+
+} // namespace
+
+// PNG (RGB or RGBA, as the file has it) and JPEG (RGB), top row first like the others;
+// a file that is not what its extension says gets one message in the loaders' form.
+TEST(Loader, PngAndJpeg) {
+    ScratchDir dir;
+    const Bytes rgb = {255, 0, 0, 0, 255, 0, 0, 0, 255, 250, 250, 250};
+    const Bytes rgba = {1, 2, 3, 4, 5, 6, 7, 8};
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        int width, height, components;
+        Bytes pixels;
+        int tolerance;
+    } cases[] = {
+        {"a.png", pngOf(2, 2, false, rgb), 2, 2, 3, rgb, 0},
+        {"b.PNG", pngOf(1, 2, true, rgba), 1, 2, 4, rgba, 0},
+        {"c.jpg", jpegOf(2, 2, rgb), 2, 2, 3, rgb, 40},
+        {"d.jpeg", jpegOf(2, 2, rgb), 2, 2, 3, rgb, 40},
+    };
+    for (const Case& c : cases) {
+        const std::string file = dir.write(c.name, c.bytes);
+        Texture texture;
+        PixelBlock pixels;
+        EXPECT_EQ(messagesOf([&] { pixels = texture.loadImage(file.c_str(), false); }), "")
+            << c.name;
+        ASSERT_NE(pixels, nullptr) << c.name;
+        EXPECT_EQ(texture.getWidth(), c.width);
+        EXPECT_EQ(texture.getHeight(), c.height);
+        EXPECT_EQ(texture.getComponents(), c.components);
+        for (size_t i = 0; i < c.pixels.size(); ++i)
+            EXPECT_LE(std::abs(int(pixels[i]) - int(c.pixels[i])), c.tolerance)
+                << c.name << " byte " << i;
+    }
+    for (const char* name : {"bad.png", "bad.jpg"}) {
+        const std::string file = dir.write(name, Bytes{'n', 'o', 'p', 'e'});
+        Texture texture;
+        PixelBlock pixels;
+        const std::string shown =
+            messagesOf([&] { pixels = texture.loadImage(file.c_str(), false); });
+        const std::string loader = name[4] == 'p' ? "LoadPNG" : "LoadJPG";
+        EXPECT_EQ(shown.rfind("Texture::" + loader + "(" + file + "): ", 0), 0u) << shown;
+        EXPECT_EQ(std::count(shown.begin(), shown.end(), '\n'), 1) << shown;
+        EXPECT_EQ(pixels, nullptr);
+    }
+    Texture texture;
+    EXPECT_EQ(messagesOf([&] { texture.loadImage(dir.file("none.png").c_str(), false); }),
+              "Texture::LoadPNG(" + dir.file("none.png") + "): unable to open file\n");
+}

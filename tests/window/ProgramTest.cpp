@@ -60,6 +60,9 @@ TEST_P(ProgramWithoutDisplay, ExitsWithOneAndSaysWhy) {
                        "Failed to create display object\n"),
               std::string::npos)
         << err;
+    // The last line says where to go instead.
+    const std::string hint = "fernwick needs a display; fernwick-cli works without one\n";
+    EXPECT_EQ(err.size() >= hint.size() ? err.substr(err.size() - hint.size()) : err, hint);
 }
 
 INSTANTIATE_TEST_SUITE_P(Displays, ProgramWithoutDisplay,
