@@ -21,7 +21,9 @@ constexpr PlatMenuItem kScriptMenu[] = {
     {"&File/&New", ID_FILE_NEW, PLAT_KEY_CTRL | 'N'},
     {"&File/&Open", ID_FILE_OPEN, PLAT_KEY_CTRL | 'O'},
     {"&File/&Save", ID_FILE_SAVE, PLAT_KEY_CTRL | 'S'},
+    {"&File/Save &As\u2026", ID_FILE_SAVE_AS, PLAT_KEY_CTRL | PLAT_KEY_SHIFT | 'S'},
     {"&File/&Run", ID_FILE_RUN, VK_F5},
+    {"&File/S&top", ID_FILE_STOP},
     {"&File/Reload &automatically", ID_FILE_RELOAD, 0, PLAT_MENU_TOGGLE},
     {"&File/", 0},
     {"&File/E&xit", ID_FILE_EXIT},
@@ -60,11 +62,13 @@ std::string currentDirectory() {
     return getcwd(path, sizeof path) ? path : "";
 }
 
-// Runs a dialog from the dialogs' path and leaves the working directory as it was. The
-// chosen path becomes the dialogs' path when it fits; false when none was chosen.
-bool chooseFile(PlatFileDialog kind, std::string* chosen) {
+// Runs a dialog from preset (by default the dialogs' path) and leaves the working
+// directory as it was. The chosen path becomes the dialogs' path when it fits; false when
+// none was chosen.
+bool chooseFile(PlatFileDialog kind, std::string* chosen, const std::string* preset = nullptr) {
     const std::string directory = currentDirectory();
-    const bool ok = (gFileDialog ? gFileDialog : systemFileDialog)(kind, gDialogPath, chosen);
+    const bool ok = (gFileDialog ? gFileDialog : systemFileDialog)(
+        kind, preset ? *preset : std::string(gDialogPath), chosen);
     if (!directory.empty() && chdir(directory.c_str()) != 0)
         conPrintf("could not return to the folder %s\n", directory.c_str());
     if (ok && chosen->size() < kPathSize)
@@ -73,6 +77,7 @@ bool chooseFile(PlatFileDialog kind, std::string* chosen) {
 }
 
 void openScript() {
+    if (!scriptMenuMayDiscard()) return;
     std::string path;
     if (!chooseFile(PLAT_FILE_OPEN, &path)) return;
     if (path.size() >= kPathSize)
@@ -81,13 +86,30 @@ void openScript() {
         loadScript(path.c_str());
 }
 
-void saveScript() {
-    std::string path;
-    if (!chooseFile(PLAT_FILE_SAVE, &path)) return;
-    if (path.size() < kPathSize && scriptWndSave(path.c_str()))
+// The name a save dialog starts with: the editor's file, or a new name in the folder the
+// dialogs were last in.
+std::string savePreset() {
+    if (!scriptWndFile().empty()) return scriptWndFile();
+    std::string folder = gDialogPath;
+    const size_t slash = folder.rfind('/');
+    folder = slash == std::string::npos ? "" : folder.substr(0, slash + 1);
+    return folder + "untitled.script";
+}
+
+// Save writes the editor's file in place; Save As, or a text without a file, asks for a
+// name first. True once the text is on disk.
+bool saveScript(bool askName) {
+    std::string path = scriptWndFile();
+    if (askName || path.empty()) {
+        const std::string preset = savePreset();
+        if (!chooseFile(PLAT_FILE_SAVE, &path, &preset)) return false;
+    }
+    if (path.size() < kPathSize && scriptWndSave(path.c_str())) {
         scriptWndSaved(path.c_str());
-    else
-        errorBox("unable to save to file %s", path.c_str());
+        return true;
+    }
+    errorBox("unable to save to file %s", path.c_str());
+    return false;
 }
 
 void toggleAutoReload() {
@@ -106,6 +128,8 @@ bool scriptMenuCreate() {
     }
     gDisplay->commandHook = scriptMenuCommand;
     gDisplay->messageHook = scriptMenuDrop;
+    setCloseHook(scriptMenuMayDiscard);
+    scriptTextSetReplaceCheck(scriptMenuMayDiscard);
     if (!platMenuSet(gDisplay->window, kScriptMenu,
                      static_cast<int>(sizeof kScriptMenu / sizeof kScriptMenu[0]))) {
         conPrintf("failed to set the scriptMenu to the window\n");
@@ -118,6 +142,8 @@ bool scriptMenuCreate() {
 void scriptMenuDestroy() {
     if (!gDisplay || !gDisplay->window) return;
     platMenuClear(gDisplay->window);
+    setCloseHook(nullptr);
+    scriptTextSetReplaceCheck(nullptr);
     gDisplay->commandHook = nullptr;
     gDisplay->messageHook = nullptr;
     gAutoReload = false;
@@ -127,12 +153,13 @@ bool scriptMenuCommand(int code, int id, void*) {
     if (code != 0) return false;
     switch (id) {
     case ID_FILE_EXIT:
-        requestQuit();
+        requestClose();
         return true;
     case ID_WINDOW_SCRIPT:
         scriptWndShow(2);
         return true;
     case ID_FILE_NEW:
+        if (!scriptMenuMayDiscard()) return true;
         scriptWndSetText("");
         runScript();
         return true;
@@ -140,7 +167,13 @@ bool scriptMenuCommand(int code, int id, void*) {
         openScript();
         return true;
     case ID_FILE_SAVE:
-        saveScript();
+        saveScript(false);
+        return true;
+    case ID_FILE_SAVE_AS:
+        saveScript(true);
+        return true;
+    case ID_FILE_STOP:
+        if (scriptRunning()) scriptRequestStop();
         return true;
     case ID_FILE_RUN:
         runScript();
@@ -155,6 +188,10 @@ bool scriptMenuCommand(int code, int id, void*) {
 
 bool scriptMenuDrop(const Event& event) {
     if (event.type != EV_DROPFILES) return false;
+    bool scripts = false;
+    for (int i = 0; i < event.fileCount; ++i)
+        scripts = scripts || isScriptPath(event.files[i]);
+    if (scripts && !scriptMenuMayDiscard()) return true;
     for (int i = 0; i < event.fileCount; ++i) {
         const char* path = event.files[i];
         if (!isScriptPath(path)) continue;
@@ -187,6 +224,25 @@ void scriptMenuFrame() {
         runScript();
     else
         scriptWndAcceptFile();
+}
+
+bool scriptMenuMayDiscard() {
+    if (!scriptWndModified()) return true;
+    const std::string& file = scriptWndFile();
+    const size_t slash = file.rfind('/');
+    const std::string name = file.empty()                     ? "the script"
+                             : slash == std::string::npos ? file
+                                                          : file.substr(slash + 1);
+    const std::string question = "Save changes to " + name + "?";
+    static const char* const kAnswers[] = {"Save", "Discard", "Cancel"};
+    switch (questionBox(question.c_str(), kAnswers, 3)) {
+    case 0:
+        return saveScript(false);
+    case 1:
+        return true;
+    default:
+        return false;
+    }
 }
 
 void scriptMenuSetFileDialog(ScriptFileDialog dialog) {

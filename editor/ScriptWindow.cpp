@@ -32,6 +32,7 @@ public:
     EditorView* view() const { return view_; }
     // Runs counted so far; the frame after a run sees the count move.
     int runsSeen = 0;
+    int edits = 0;
     const std::string& file() const { return watch_.path(); }
     FileWatch& watch() { return watch_; }
 
@@ -59,6 +60,7 @@ public:
 
     // EditorViewListener
     void textChanged() override {
+        ++edits;
         if (view_->markedLine()) view_->markLine(0);
         refreshTitle();
     }
@@ -142,6 +144,10 @@ void scriptWndFrame() {
         scriptWndMarkError(run.line, run.column);
     else
         gEditor.view()->markLine(0);
+}
+
+int scriptWndEditCount() {
+    return gEditor.edits;
 }
 
 int scriptWndMarkedLine() {

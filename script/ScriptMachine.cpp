@@ -173,6 +173,8 @@ const char* scriptStopName(ScriptStop stop) {
         return "bad opcode";
     case STOP_BAD_OPERAND:
         return "bad operand";
+    case STOP_INTERRUPTED:
+        return "interrupted";
     default:
         return nullptr;
     }
@@ -449,6 +451,11 @@ bool ScriptMachine::step() {
         return resize(static_cast<int64_t>(stack_.size) + d);
     }
     case JUMP: {
+        if (pollFlag_ && pollFlag_->load(std::memory_order_relaxed)) {
+            ip_ = stopIp_;
+            if (interrupted()) return false;
+            fetch();
+        }
         int32_t d = fetch();
         ip_ = wrap(uw(ip_) + uw(d));
         return true;
@@ -459,6 +466,11 @@ bool ScriptMachine::step() {
         return true;
     }
     case CALL:
+        if (pollFlag_ && pollFlag_->load(std::memory_order_relaxed)) {
+            ip_ = stopIp_;
+            if (interrupted()) return false;
+            fetch();
+        }
         return call(pop());
     case RET:
         if (!resize(bp_)) return false;
@@ -507,6 +519,13 @@ bool ScriptMachine::step() {
         // Outside 0..42, including the -1 read past the end of the code.
         return halt(STOP_BAD_OPCODE);
     }
+}
+
+bool ScriptMachine::interrupted() {
+    if (!poll_ || !poll_(pollUser_)) return false;
+    stopIp_ = ip_;
+    stopBp_ = bp_;
+    return halt(STOP_INTERRUPTED);
 }
 
 std::vector<int32_t> ScriptMachine::callSites(int limit) const {
@@ -558,6 +577,16 @@ bool ScriptMachine::slowSteps(int count) {
         pc += (words);                                                                             \
         SLOW();                                                                                    \
     } while (0)
+// At a backward jump or a call: when the host's flag is up, its poll runs with the state
+// saved, and may end the run right here.
+#define POLL()                                                                                     \
+    do {                                                                                           \
+        if (FW_UNLIKELY(pollFlag->load(std::memory_order_relaxed))) {                              \
+            SAVE();                                                                                \
+            if (interrupted()) return;                                                             \
+            LOAD();                                                                                \
+        }                                                                                          \
+    } while (0)
 // The top word is also kept in tos, written through: memory always holds the truth, tos
 // saves reading back what the last instruction has just stored.
 #define PUSH_TOP(v) (tos = (v), stk[n] = tos, ++n)
@@ -589,6 +618,7 @@ bool ScriptMachine::slowSteps(int count) {
     do {                                                                                           \
         const int32_t callee = (f);                                                                \
         if (callee >= 0) {                                                                         \
+            POLL();                                                                                \
             if (FW_UNLIKELY(static_cast<uint32_t>(callee) >= functionCount ||                      \
                             functions[callee].codeOfs < 0))                                        \
                 SLOW();                                                                            \
@@ -664,6 +694,9 @@ void ScriptMachine::execute() {
     const uint32_t functionCount = static_cast<uint32_t>(fastFunctions_.size());
     const FastNative* const natives = fastNatives_.data();
     const uint32_t nativeCount = static_cast<uint32_t>(fastNatives_.size());
+    // Never set: a machine without a poll reads this one.
+    static const std::atomic<bool> kNoPoll{false};
+    const std::atomic<bool>* const pollFlag = pollFlag_ ? pollFlag_ : &kNoPoll;
     const FastInstr* pc;
     int32_t* stk;
     int64_t n, cap, fp;
@@ -773,6 +806,7 @@ dispatch:
         DISPATCH();
     }
     CASE(JUMP) {
+        POLL();
         pc += pc->c;
         DISPATCH();
     }
@@ -850,6 +884,7 @@ dispatch:
     // --- superinstructions ---
 
     CASE(F_CALL_SCRIPT) { // PUSH_CONST f, CALL: a = the code, b = locals, c = return address
+        POLL();
         if (FW_UNLIKELY(n + 2 + pc->b > cap)) SLOW();
         ENTER_FRAME(n, pc->c, pc->b);
         pc += pc->a;
@@ -914,6 +949,7 @@ dispatch:
     }
     CASE(F_R_CALL_SCRIPT) { // PUSH_REL c, PUSH_CONST f, CALL: a = the code, b = its locals,
                             // d = the return address
+        POLL();
         int64_t at = fp + pc->c;
         if (FW_UNLIKELY(!INSIDE(at, n) || n + 3 + pc->b > cap)) SLOW();
         stk[n] = stk[at];
@@ -1164,6 +1200,7 @@ dispatch:
     // need anything unusual, its own entry does it.
 #define FW_VM_FAST_LOOP(name, expr, zeroCheck, ...)                                                \
     CASE(F_LOOP_RC_##name) {                                                                       \
+        POLL();                                                                                    \
         int64_t at = fp + pc->a;                                                                   \
         if (FW_UNLIKELY(!INSIDE(at, n) || n + 2 > cap)) SLOW();                                    \
         int32_t v = wrap(uw(stk[at]) + uw(pc->b));                                                 \
@@ -1176,6 +1213,7 @@ dispatch:
         DISPATCH();                                                                                \
     }                                                                                              \
     CASE(F_LOOP_RR_##name) {                                                                       \
+        POLL();                                                                                    \
         int64_t at = fp + pc->a;                                                                   \
         if (FW_UNLIKELY(!INSIDE(at, n) || n + 2 > cap)) SLOW();                                    \
         int32_t v = wrap(uw(stk[at]) + uw(pc->b));                                                 \
@@ -1188,6 +1226,7 @@ dispatch:
         DISPATCH();                                                                                \
     }                                                                                              \
     CASE(F_LOOP_IC_##name) {                                                                       \
+        POLL();                                                                                    \
         int64_t at = fp + pc->a;                                                                   \
         if (FW_UNLIKELY(!INSIDE(at, n) || n + 2 > cap)) SLOW();                                    \
         int32_t v = wrap(uw(stk[at]) + uw(pc->b));                                                 \
@@ -1242,6 +1281,7 @@ native_call_checked: {
 } // namespace
 
 #undef CALL_VALUE
+#undef POLL
 #undef NOTE_CALL
 #undef ENTER_FRAME
 #undef RETURN

@@ -20,6 +20,7 @@
 
 #include "script/interface.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -46,6 +47,7 @@ enum ScriptStop : int32_t {
     STOP_BAD_CALL,          // CALL of an id outside its table, or of a native without code
     STOP_BAD_OPCODE,        // an opcode outside the table, running off the code included
     STOP_BAD_OPERAND,       // a frame operand outside the value stack
+    STOP_INTERRUPTED,       // the host's poll asked the run to end
 };
 
 // "division by zero", "stack overflow", ...; null for the ways a run ends normally.
@@ -102,6 +104,18 @@ public:
     // Lowers the stack cap (kept within 64..kMaxStackWords), so tests can reach it quickly.
     void setStackCap(int32_t words);
 
+    // Lets the host look up from a long run. Every run that does not end soon passes a
+    // backward jump or a call of a script function; at each of them the machine reads
+    // flag, and when it is set calls poll(user) there, with its state saved (the flag is
+    // the host's to clear). A true answer ends the run as STOP_INTERRUPTED at that
+    // instruction. Without a flag (the default) nothing is polled.
+    using PollHook = bool (*)(void* user);
+    void setPoll(const std::atomic<bool>* flag, PollHook poll, void* user) {
+        pollFlag_ = flag;
+        poll_ = poll;
+        pollUser_ = user;
+    }
+
 private:
     // Simple path.
     bool halt(ScriptStop why) {
@@ -116,6 +130,9 @@ private:
     bool callNative(int32_t native);
     int32_t readGlobal(int32_t g, int64_t word) const;
     void writeGlobal(int32_t g, int64_t word, int32_t value);
+
+    // Asks the host's poll at the instruction ip_ stands at: true when the run ends there.
+    bool interrupted();
 
     // Fast path.
     struct FreeDeleter {
@@ -136,6 +153,9 @@ private:
     ScriptStop stop_ = STOP_NONE;
     int32_t stopIp_ = -1; // where the instruction being stepped started
     int32_t stopBp_ = 0;  // and the frame it ran in
+    const std::atomic<bool>* pollFlag_ = nullptr;
+    PollHook poll_ = nullptr;
+    void* pollUser_ = nullptr;
 
     // One entry per code index (and a few past the end), decoded when first run.
     std::unique_ptr<scriptvm::FastInstr[], FreeDeleter> fast_;

@@ -125,10 +125,10 @@ TEST_F(EditorWindowTest, MenuKeysInTheMainWindowGoToTheMenuNotTheCamera) {
     ASSERT_TRUE(runUntil([] { return gMesh.vertexCount == 5; }));
     const std::string path = dir.file("saved.script");
     gAnswers = {path};
-    mainWindow("key ctrl+s");
+    mainWindow("key ctrl+shift+s");
     ASSERT_TRUE(runUntil([] { return !gAsked.empty(); }));
     EXPECT_EQ(gAsked, std::vector<PlatFileDialog>{PLAT_FILE_SAVE});
-    EXPECT_EQ(TempDir::read(path), std::string("void main() { vertexRangeAlloc(5); }\0", 37));
+    EXPECT_EQ(TempDir::read(path), "void main() { vertexRangeAlloc(5); }");
     frames(5);
     EXPECT_EQ(gCamera->position.y, 0.0f); // S, the camera's left key, never went down
     EXPECT_TRUE(runUntil([] { return title() == "Script - saved.script"; }));
@@ -145,8 +145,8 @@ TEST_F(EditorWindowTest, CrLfTextShowsBareBreaksAndGoesBackByteForByte) {
     EXPECT_EQ(fltkEditorViewText(), "// caf\xe9\nvoid main() {\n    int a;\n}\n");
     EXPECT_EQ(text(), bytes);
     gAnswers = {dir.file("back.script")};
-    ASSERT_TRUE(scriptMenuCommand(0, ID_FILE_SAVE, nullptr));
-    EXPECT_EQ(TempDir::read(dir.file("back.script")), bytes + std::string(1, '\0'));
+    ASSERT_TRUE(scriptMenuCommand(0, ID_FILE_SAVE_AS, nullptr));
+    EXPECT_EQ(TempDir::read(dir.file("back.script")), bytes);
     // A line typed into a CR LF line ends like its neighbours.
     editor("click 1 key ctrl+Home Down End Return");
     editor("type 'a = 1;'");

@@ -74,10 +74,7 @@ TEST_F(CliTest, RunsScriptsAndPrintsWhatTheConsolePrints) {
     EXPECT_EQ(r.out, kReport);
     const CliResult bad = runCli({script("bad.script", "void main() {\n  y = 2;\n}\n")});
     EXPECT_EQ(bad.out,
-              "error compiling: error: line 2 col 9 - the variable y has not been defined\n"
-              "created 0 vtxs, 0 tris\n"
-              "min range: 0.000000 0.000000 0.000000\n"
-              "max range: 0.000000 0.000000 0.000000\n");
+              "error compiling: error: line 2 col 9 - the variable y has not been defined\n");
 }
 
 TEST_F(CliTest, ArgumentsRunInOrder) {
