@@ -188,12 +188,7 @@ std::string failureText(const ScriptRunReport& run) {
     return text;
 }
 
-void drawBands() {
-    if (scriptRunning()) {
-        if (scriptRunSeconds() >= kRunningNoticeAfter)
-            viewBandDraw("running\u2026 (Esc stops)", kRunningColour);
-        return;
-    }
+void updateFailure() {
     if (failure.run != scriptRunCount()) {
         failure.run = scriptRunCount();
         failure.edits = scriptWndEditCount();
@@ -202,6 +197,15 @@ void drawBands() {
         failure.text = run.message == "interrupted" ? "" : failureText(run);
     }
     if (failure.edits != scriptWndEditCount()) failure.text.clear();
+}
+
+void drawBands() {
+    if (scriptRunning()) {
+        if (scriptRunSeconds() >= kRunningNoticeAfter)
+            viewBandDraw("running\u2026 (Esc stops)", kRunningColour);
+        return;
+    }
+    updateFailure();
     if (!failure.text.empty()) viewBandDraw(failure.text, kErrorColour);
 }
 
@@ -211,6 +215,11 @@ void runStarting() {
 }
 
 } // namespace
+
+std::string sceneFailureText() {
+    if (!scriptRunning()) updateFailure();
+    return failure.text;
+}
 
 bool appInit() {
     conExecute("ConsoleFont font.bmp");

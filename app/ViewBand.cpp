@@ -33,10 +33,10 @@ void viewBandDraw(const std::string& text, const float colour[4]) {
     const float width = static_cast<float>(gDisplay->clientWidth);
     const float height = static_cast<float>(gDisplay->clientHeight);
     if (width <= 0 || height <= 0) return;
-    // Glyphs the size of the console's, one row and a margin above and below.
+    // Glyphs the size of the console's, one row with half a row above and below.
     const float cellW = width / static_cast<float>(gConsole->width);
     const float cellH = height / static_cast<float>(gConsole->height);
-    const float top = height - cellH * 1.5f;
+    const float top = height - cellH * 2.0f;
     const std::string shown = fontText(text);
     const size_t fits = static_cast<size_t>(std::max(0.0f, width / cellW - 1.0f));
 
@@ -68,7 +68,7 @@ void viewBandDraw(const std::string& text, const float colour[4]) {
         glEnable(GL_TEXTURE_2D);
         gConsole->font->bind();
         glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-        const float s = 1.0f / 16.0f, y0 = top + cellH * 0.25f, y1 = y0 + cellH;
+        const float s = 1.0f / 16.0f, y0 = top + cellH * 0.5f, y1 = y0 + cellH;
         glBegin(GL_QUADS);
         for (size_t k = 0; k < shown.size() && k < fits; ++k) {
             // The same cell of the glyph grid the console takes for this byte.

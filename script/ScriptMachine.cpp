@@ -525,7 +525,8 @@ bool ScriptMachine::interrupted() {
     if (!poll_ || !poll_(pollUser_)) return false;
     stopIp_ = ip_;
     stopBp_ = bp_;
-    return halt(STOP_INTERRUPTED);
+    stop_ = STOP_INTERRUPTED;
+    return true;
 }
 
 std::vector<int32_t> ScriptMachine::callSites(int limit) const {
