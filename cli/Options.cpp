@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #ifndef FW_VERSION
@@ -29,12 +30,14 @@ const char kUsage[] =
     "  --watch SCRIPT   run SCRIPT, and every time the file changes run it again and repeat\n"
     "                   the arguments after it, until interrupted\n"
     "  -q               print nothing on standard output; failures still go to standard error\n"
+    "  --timeout SECONDS  stop every run that lasts longer (Ctrl-C stops one at any time)\n"
     "  -h, --help       print this help\n"
     "  --version        print the version\n"
     "Failures are written to standard error as FILE:LINE:COL: error: MESSAGE.\n"
     "Exit status: 0; 1 when a script could not be read, failed to compile, has no\n"
     "\"main\" or was stopped by a runtime error, or a mesh could not be written; 2 for a\n"
-    "usage error, a -D that does not fit a script among them.\n";
+    "usage error, a -D that does not fit a script among them; 130 when Ctrl-C stopped a\n"
+    "run.\n";
 
 namespace {
 
@@ -122,6 +125,15 @@ int optionsParse(int argc, char** argv, Options* options) {
             return 0;
         } else if (!strcmp(arg, "-q")) {
             options->quiet = true;
+            continue;
+        } else if (!strcmp(arg, "--timeout")) {
+            char* end = nullptr;
+            const double seconds = i + 1 < argc ? std::strtod(argv[i + 1], &end) : 0;
+            if (i + 1 >= argc || end == argv[i + 1] || *end != 0 || !(seconds > 0) ||
+                seconds > 1e9)
+                return usageError("--timeout needs a number of seconds above 0");
+            options->timeout = seconds;
+            ++i;
             continue;
         } else if (!strncmp(arg, "-D", 2) && arg[2] != 0) {
             action = {DEFINE, arg + 2}; // -DNAME=VALUE, as compilers take it

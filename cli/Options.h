@@ -25,6 +25,7 @@ struct Action {
 struct Options {
     std::vector<Action> actions;
     bool quiet = false;
+    double timeout = 0; // --timeout SECONDS: the longest a run may last; 0 for no limit
 };
 
 extern const char kUsage[];

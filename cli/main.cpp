@@ -5,6 +5,7 @@
 #include "cli/Defines.h"
 #include "cli/Options.h"
 #include "cli/Outputs.h"
+#include "cli/RunLimits.h"
 #include "cli/TerminalEscape.h"
 #include "cli/Watch.h"
 #include "engine/Console.h"
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -144,6 +146,12 @@ int perform(const Action& action, Session& session) {
     if (scriptRunCount() != runsBefore) {
         const ScriptRunReport& run = scriptLastRun();
         reportRun(run, scriptTextPath());
+        // Ctrl-C stopped it: reported like any stop, then the interrupt ends the program.
+        if (runLimitsInterrupted()) {
+            std::fflush(stdout);
+            std::fflush(stderr);
+            std::_Exit(130);
+        }
         if (run.result == RUN_REFUSED) return 2;
         if (run.result != RUN_DONE && run.result != RUN_NO_TEXT) status = 1;
     }
@@ -168,6 +176,7 @@ int main(int argc, char** argv) {
     // Ignored, a write past a file-size limit fails and is reported like any other failed
     // write, instead of the signal ending the program halfway through an export.
     std::signal(SIGXFSZ, SIG_IGN);
+    runLimitsInstall(options.timeout);
     mathInitConstants();
     conArgsInit();
     gConsole = new Console;

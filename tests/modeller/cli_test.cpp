@@ -7,8 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 #include <regex>
 #include <sstream>
 #include <sys/stat.h>
@@ -122,6 +125,34 @@ TEST_F(CliTest, DumpCompilesWithoutRunning) {
     EXPECT_NE(r.out.find("predef function #15 = setTexture"), std::string::npos);
     EXPECT_NE(r.out.find("function #0 = main"), std::string::npos);
     EXPECT_EQ(r.out.find("created"), std::string::npos);
+}
+
+constexpr char kEndless[] = "void spin() {\n    int a;\n    a = 1;\n    while (a == 1) { }\n}\n"
+                            "void main() {\n    int r;\n    r = vertexRangeAlloc(2);\n"
+                            "    spin();\n}\n";
+
+TEST_F(CliTest, TimeoutStopsAnEndlessRunAndReportsWhereItWas) {
+    const std::string endless = script("endless.script", kEndless);
+    const CliResult r = runCli({"--timeout", "0.2", endless, "-e", "whence 0"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "script stopped: interrupted at line 4 (called from line 9)\n"
+                     "created 2 vtxs, 0 tris\n"
+                     "min range: 0.000000 0.000000 0.000000\n"
+                     "max range: 0.000000 0.000000 0.000000\n"
+                     "whence: no triangle 0, the mesh has 0 triangles\n");
+    EXPECT_EQ(r.err, endless + ":4: error: interrupted (called from line 9)\n");
+    for (const char* bad : {"0", "-1", "soon", "1e99"})
+        EXPECT_EQ(runCli({"--timeout", bad, endless}).status, 2) << bad;
+}
+
+TEST_F(CliTest, CtrlCStopsTheRunReportsItAndExits130) {
+    const std::string endless = script("endless.script", kEndless);
+    ChildProcess cli(FW_BINARY_DIR "/fernwick-cli", {"-q", endless, "-e", "whence 0"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(cli.running());
+    cli.signal(SIGINT);
+    EXPECT_EQ(cli.wait(), 130);
+    EXPECT_EQ(cli.stderrText(), endless + ":4: error: interrupted (called from line 9)\n");
 }
 
 TEST_F(CliTest, HelpShowsTheUsage) {
