@@ -233,4 +233,52 @@ TEST_F(EditorWindowTest, ClosingHidesTheEditorAndScriptShowsItAgain) {
     EXPECT_EQ(text(), "kept");
 }
 
+TEST_F(EditorWindowTest, ClosingWithUnsavedEditsAsksCancelKeepsThemSaveWritesThem) {
+    const std::string path = dir.file("kept.script");
+    TempDir::write(path, kStartScript);
+    ASSERT_TRUE(loadScript(path.c_str()));
+    editor("click 1 key ctrl+End");
+    editor("type '// more'");
+    ASSERT_TRUE(runUntil([] { return text().ends_with("// more"); }));
+    const size_t asked = programQuestions().size();
+    programAnswers() = {2}; // Cancel
+    ASSERT_TRUE(requestClose(gProgram->mainWindow()));
+    ASSERT_TRUE(runUntil([&] { return programQuestions().size() == asked + 1; }));
+    EXPECT_EQ(programQuestions().back(), "Save changes to kept.script?");
+    frames(3);
+    EXPECT_EQ(quitRequested, 0);
+    EXPECT_EQ(text(), std::string(kStartScript) + "// more");
+    programAnswers() = {0}; // Save
+    ASSERT_TRUE(requestClose(gProgram->mainWindow()));
+    ASSERT_TRUE(runUntil([] { return quitRequested == 1; }));
+    quitRequested = 0; // the tests go on in this process
+    EXPECT_EQ(TempDir::read(path), std::string(kStartScript) + "// more");
+    EXPECT_TRUE(runUntil([] { return title() == "Script - kept.script"; }));
+}
+
+TEST_F(EditorWindowTest, NewAsksFirstAndDiscardGoesAhead) {
+    scriptWndSetText("unsaved");
+    programAnswers() = {1}; // Discard
+    mainWindow("click 1 key ctrl+n");
+    ASSERT_TRUE(runUntil([] { return text().empty(); }));
+    EXPECT_EQ(programQuestions().back(), "Save changes to tree.script?");
+}
+
+TEST_F(EditorWindowTest, CtrlSWritesTheFileInPlaceWithoutADialog) {
+    const std::string path = dir.file("inplace.script");
+    TempDir::write(path, kStartScript);
+    ASSERT_TRUE(loadScript(path.c_str()));
+    editor("click 1 key ctrl+End");
+    editor("type '//a'");
+    ASSERT_TRUE(runUntil([] { return text().ends_with("//a"); }));
+    editor("key ctrl+s");
+    ASSERT_TRUE(runUntil([&] { return TempDir::read(path).ends_with("//a"); }));
+    EXPECT_TRUE(runUntil([] { return title() == "Script - inplace.script"; }));
+    editor("type b");
+    editor("key ctrl+s");
+    ASSERT_TRUE(runUntil([&] { return TempDir::read(path).ends_with("//ab"); }));
+    EXPECT_EQ(TempDir::read(path), std::string(kStartScript) + "//ab");
+    EXPECT_TRUE(gAsked.empty());
+}
+
 } // namespace
