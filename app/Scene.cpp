@@ -2,6 +2,7 @@
 
 #include "app/ViewBand.h"
 #include "app3d/Camera.h"
+#include "editor/Recovery.h"
 #include "editor/ScriptMenu.h"
 #include "editor/ScriptWindow.h"
 #include "engine/Console.h"
@@ -242,7 +243,9 @@ void appFrame() {
     glClearColor(bgcolor[0], bgcolor[1], bgcolor[2], bgcolor[3]);
     if (scriptRunning()) {
         // A frame from inside a run: the mesh from before it, and nothing that starts
-        // another run or looks at the store being built.
+        // another run or looks at the store being built. Unsaved edits are kept safe
+        // meanwhile too.
+        recoveryFrame();
         if (shownMesh)
             sceneDraw(*shownMesh, lightpos,
                       {useTexture != 0, meshTexture().texName, useBlend != 0});

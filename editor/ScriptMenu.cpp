@@ -1,5 +1,6 @@
 #include "editor/ScriptMenu.h"
 
+#include "editor/Recovery.h"
 #include "editor/ScriptWindow.h"
 #include "engine/Console.h"
 #include "foundation/Display.h"
@@ -106,6 +107,7 @@ bool saveScript(bool askName) {
     }
     if (path.size() < kPathSize && scriptWndSave(path.c_str())) {
         scriptWndSaved(path.c_str());
+        recoveryRemove();
         return true;
     }
     errorBox("unable to save to file %s", path.c_str());
@@ -203,6 +205,7 @@ bool scriptMenuDrop(const Event& event) {
 }
 
 void scriptMenuFrame() {
+    recoveryFrame();
     if (!gAutoReload || scriptWndFile().empty()) return;
     const auto now = std::chrono::steady_clock::now();
     if (now - gLastLook < kLookInterval) return;
@@ -239,6 +242,7 @@ bool scriptMenuMayDiscard() {
     case 0:
         return saveScript(false);
     case 1:
+        recoveryRemove();
         return true;
     default:
         return false;

@@ -1,6 +1,7 @@
 #include "editor/ScriptWindow.h"
 
 #include "editor/EditorView.h"
+#include "editor/Recovery.h"
 #include "editor/core/FileWatch.h"
 #include "engine/Console.h"
 #include "foundation/Display.h"
@@ -56,7 +57,10 @@ public:
     std::string text() const override { return view_->text(); }
     void setText(const char* text) override { view_->setText(text); }
     void show(int mode) override { view_->show(mode); }
-    void loaded(const char* path) override { rebase(path); }
+    void loaded(const char* path) override {
+        rebase(path);
+        recoveryOffer(path);
+    }
 
     // EditorViewListener
     void textChanged() override {

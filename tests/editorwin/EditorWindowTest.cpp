@@ -14,6 +14,7 @@
 #include "app/Scene.h"
 #include "app3d/Application3D.h"
 #include "app3d/Camera.h"
+#include "editor/Recovery.h"
 #include "editor/ScriptMenu.h"
 #include "editor/ScriptWindow.h"
 #include "editor/core/ScriptHighlight.h"
@@ -32,6 +33,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -279,6 +281,32 @@ TEST_F(EditorWindowTest, CtrlSWritesTheFileInPlaceWithoutADialog) {
     ASSERT_TRUE(runUntil([&] { return TempDir::read(path).ends_with("//ab"); }));
     EXPECT_EQ(TempDir::read(path), std::string(kStartScript) + "//ab");
     EXPECT_TRUE(gAsked.empty());
+}
+
+TEST_F(EditorWindowTest, UnsavedEditsGoToARecoveryFileThatTheNextLoadOffersBack) {
+    recoverySetInterval(0.3);
+    const std::string path = dir.file("rec.script"), recovery = dir.file(".rec.script.recover");
+    TempDir::write(path, kStartScript);
+    ASSERT_TRUE(loadScript(path.c_str()));
+    editor("click 1 key ctrl+End");
+    editor("type '//lost'");
+    ASSERT_TRUE(runUntil([] { return text().ends_with("//lost"); }));
+    ASSERT_TRUE(runUntil([&] { return TempDir::read(recovery).ends_with("//lost"); }));
+    EXPECT_EQ(TempDir::read(recovery), std::string(kStartScript) + "//lost");
+    // As after a crash: the script is loaded again with its recovery file beside it.
+    const size_t asked = programQuestions().size();
+    programAnswers() = {0}; // Restore
+    ASSERT_TRUE(loadScript(path.c_str()));
+    ASSERT_EQ(programQuestions().size(), asked + 1);
+    EXPECT_EQ(programQuestions().back(),
+              "rec.script has unsaved edits from an earlier session: Restore or Discard?");
+    EXPECT_EQ(text(), std::string(kStartScript) + "//lost");
+    EXPECT_TRUE(runUntil([] { return title() == "Script - rec.script *"; }));
+    // Saved, the edits need no recovery file any more.
+    editor("key ctrl+s");
+    ASSERT_TRUE(runUntil([&] { return TempDir::read(path).ends_with("//lost"); }));
+    EXPECT_TRUE(runUntil([&] { return !std::filesystem::exists(recovery); }));
+    recoverySetInterval(30);
 }
 
 } // namespace
