@@ -32,10 +32,9 @@ int gRunFailures = 0;
 int gRunCount = 0;
 ScriptRunReport gLastRun;
 
-// The machine looks at gPollWanted at every backward jump and call; raised by a stop
+// The machine looks at scriptPollFlag at every backward jump and call; raised by a stop
 // request or by the ticker, it makes the machine ask pollRun.
 static_assert(std::atomic<bool>::is_always_lock_free, "stop requests come from signal handlers");
-std::atomic<bool> gPollWanted{false};
 std::atomic<bool> gStopWanted{false};
 std::atomic<bool> gRunning{false};
 std::chrono::steady_clock::time_point gRunStart;
@@ -44,9 +43,9 @@ ScriptStartHook gStartHook = nullptr;
 int gPollInterval = 15;
 
 bool pollRun(void*) {
-    gPollWanted.store(false, std::memory_order_relaxed);
     if (gStopWanted.load()) return true;
-    return gPollHook && gPollHook();
+    // A stop asked for inside the hook (Esc among the window's events) counts at once.
+    return (gPollHook && gPollHook()) || gStopWanted.load();
 }
 
 // Raises the poll flag every interval while a run lasts, so that the host's hook is called
@@ -58,7 +57,7 @@ public:
             std::unique_lock<std::mutex> lock(mutex_);
             while (!wake_.wait_for(lock, std::chrono::milliseconds(intervalMs),
                                    [this] { return done_; }))
-                gPollWanted.store(true);
+                scriptPollFlag.store(true);
         });
     }
     ~Ticker() {
@@ -105,7 +104,7 @@ RunResult runCompiled(CodeProgram& program, ScriptRunReport* report) {
     }
     if (gGlobalsHook && !gGlobalsHook(program, globals, &report->message)) return RUN_REFUSED;
     ScriptMachine machine(&program, &globals);
-    machine.setPoll(&gPollWanted, pollRun, nullptr);
+    machine.setPoll(pollRun, nullptr);
     std::unique_ptr<Ticker> ticker;
     if (gPollHook) ticker = std::make_unique<Ticker>(gPollInterval);
     const bool found = machine.runFunction("main");
@@ -167,7 +166,7 @@ RunResult runScript() {
     }
     gRunning.store(true);
     gStopWanted.store(false);
-    gPollWanted.store(false);
+    scriptPollFlag.store(false);
     gRunStart = std::chrono::steady_clock::now();
     const RunResult result = runOnce();
     gRunning.store(false);
@@ -176,7 +175,7 @@ RunResult runScript() {
 
 void scriptRequestStop() {
     gStopWanted.store(true);
-    gPollWanted.store(true);
+    scriptPollFlag.store(true);
 }
 
 bool scriptRunning() {

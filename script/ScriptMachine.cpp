@@ -451,7 +451,7 @@ bool ScriptMachine::step() {
         return resize(static_cast<int64_t>(stack_.size) + d);
     }
     case JUMP: {
-        if (pollFlag_ && pollFlag_->load(std::memory_order_relaxed)) {
+        if (scriptPollFlag.load(std::memory_order_relaxed)) {
             ip_ = stopIp_;
             if (interrupted()) return false;
             fetch();
@@ -466,7 +466,7 @@ bool ScriptMachine::step() {
         return true;
     }
     case CALL:
-        if (pollFlag_ && pollFlag_->load(std::memory_order_relaxed)) {
+        if (scriptPollFlag.load(std::memory_order_relaxed)) {
             ip_ = stopIp_;
             if (interrupted()) return false;
             fetch();
@@ -521,8 +521,14 @@ bool ScriptMachine::step() {
     }
 }
 
+std::atomic<bool> scriptPollFlag{false};
+
 bool ScriptMachine::interrupted() {
-    if (!poll_ || !poll_(pollUser_)) return false;
+    const bool stop = poll_ && poll_(pollUser_);
+    // Cleared only now: a poll that takes long must not be asked again at once, or the
+    // run would make no progress between polls.
+    scriptPollFlag.store(false, std::memory_order_relaxed);
+    if (!stop) return false;
     stopIp_ = ip_;
     stopBp_ = bp_;
     stop_ = STOP_INTERRUPTED;
@@ -578,15 +584,12 @@ bool ScriptMachine::slowSteps(int count) {
         pc += (words);                                                                             \
         SLOW();                                                                                    \
     } while (0)
-// At a backward jump or a call: when the host's flag is up, its poll runs with the state
-// saved, and may end the run right here.
+// At the start of a backward jump or a call, before anything has changed: when the flag
+// is up, the host's poll runs with the state saved (at poll_here), and may end the run
+// right here; otherwise the instruction is dispatched again.
 #define POLL()                                                                                     \
     do {                                                                                           \
-        if (FW_UNLIKELY(pollFlag->load(std::memory_order_relaxed))) {                              \
-            SAVE();                                                                                \
-            if (interrupted()) return;                                                             \
-            LOAD();                                                                                \
-        }                                                                                          \
+        if (FW_UNLIKELY(scriptPollFlag.load(std::memory_order_relaxed))) goto poll_here;           \
     } while (0)
 // The top word is also kept in tos, written through: memory always holds the truth, tos
 // saves reading back what the last instruction has just stored.
@@ -695,9 +698,6 @@ void ScriptMachine::execute() {
     const uint32_t functionCount = static_cast<uint32_t>(fastFunctions_.size());
     const FastNative* const natives = fastNatives_.data();
     const uint32_t nativeCount = static_cast<uint32_t>(fastNatives_.size());
-    // Never set: a machine without a poll reads this one.
-    static const std::atomic<bool> kNoPoll{false};
-    const std::atomic<bool>* const pollFlag = pollFlag_ ? pollFlag_ : &kNoPoll;
     const FastInstr* pc;
     int32_t* stk;
     int64_t n, cap, fp;
@@ -1246,6 +1246,13 @@ dispatch:
         SLOW();
     }
 #endif
+
+    // The host's poll, at the instruction pc stands at, which runs again afterwards.
+poll_here:
+    SAVE();
+    if (interrupted()) return;
+    LOAD();
+    DISPATCH();
 
     // pc already stands after the call. A native with a direct entry is called as the
     // superinstructions call it; any other, or one whose arguments are not all there, goes

@@ -50,6 +50,10 @@ enum ScriptStop : int32_t {
     STOP_INTERRUPTED,       // the host's poll asked the run to end
 };
 
+// Raised (from any thread, or a signal handler) to make the running machine call its poll;
+// one flag for every machine, so that reading it costs one instruction.
+extern std::atomic<bool> scriptPollFlag;
+
 // "division by zero", "stack overflow", ...; null for the ways a run ends normally.
 const char* scriptStopName(ScriptStop stop);
 
@@ -106,12 +110,11 @@ public:
 
     // Lets the host look up from a long run. Every run that does not end soon passes a
     // backward jump or a call of a script function; at each of them the machine reads
-    // flag, and when it is set calls poll(user) there, with its state saved (the flag is
-    // the host's to clear). A true answer ends the run as STOP_INTERRUPTED at that
-    // instruction. Without a flag (the default) nothing is polled.
+    // scriptPollFlag, and when it is set calls poll(user) there, with its state saved, and
+    // clears the flag afterwards. A true answer ends the run as STOP_INTERRUPTED at that
+    // instruction. Without a poll (the default) the flag is only cleared.
     using PollHook = bool (*)(void* user);
-    void setPoll(const std::atomic<bool>* flag, PollHook poll, void* user) {
-        pollFlag_ = flag;
+    void setPoll(PollHook poll, void* user) {
         poll_ = poll;
         pollUser_ = user;
     }
@@ -153,7 +156,6 @@ private:
     ScriptStop stop_ = STOP_NONE;
     int32_t stopIp_ = -1; // where the instruction being stepped started
     int32_t stopBp_ = 0;  // and the frame it ran in
-    const std::atomic<bool>* pollFlag_ = nullptr;
     PollHook poll_ = nullptr;
     void* pollUser_ = nullptr;
 
