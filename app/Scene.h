@@ -4,6 +4,13 @@
 // say.
 #pragma once
 
+#include <string>
+
 bool appInit();
 void appFrame();
 void appShutdown();
+
+// The failure the view's red band shows ("tree.script:12:5: error: ..."), empty while
+// there is none: from the last run that failed to compile or stopped on an error, until
+// the next run or edit.
+std::string sceneFailureText();

@@ -108,7 +108,7 @@ int readInt(const char* text) {
 }
 
 void quitCommand(int, const char* const*) {
-    requestQuit();
+    requestClose();
 }
 
 // setMode: windowed; setMode width [height [bits]]: full screen, 0 or missing keeps a value.

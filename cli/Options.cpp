@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #ifndef FW_VERSION
@@ -14,11 +15,11 @@
 #endif
 
 const char kUsage[] =
-    "usage: fernwick-cli [-q] [--hardwarnings] [--up Y|Z] [--export-format FORMAT]\n"
-    "                    [--view VIEW | --camera EX,EY,EZ,CX,CY,CZ] [--turntable N]\n"
-    "                    [-e LINE | SCRIPT | -o NAME | --dump SCRIPT | -D NAME=VALUE |\n"
-    "                     -p FILE.json -P SET | --params SCRIPT | --seed N | --size WxH]...\n"
-    "                    [--watch SCRIPT [-e LINE | -o NAME | --size WxH]...]\n"
+    "usage: fernwick-cli [-q] [--hardwarnings] [--timeout SECONDS] [--up Y|Z]\n"
+    "                    [--export-format FORMAT] [--view VIEW | --camera EX,EY,EZ,CX,CY,CZ]\n"
+    "                    [--turntable N] [-e LINE | SCRIPT | -o NAME | --dump SCRIPT |\n"
+    "                     -D NAME=VALUE | -p FILE.json -P SET | --params SCRIPT | --seed N |\n"
+    "                     --size WxH]... [--watch SCRIPT [-e LINE | -o NAME | --size WxH]...]\n"
     "Arguments are processed in order:\n"
     "  -e LINE          execute LINE as a console line (e.g. -e \"listcmds\")\n"
     "  SCRIPT           load the script file and run it, as `run SCRIPT` does; - reads it\n"
@@ -47,6 +48,7 @@ const char kUsage[] =
     "                   Renders are lit from above and to the left of their camera unless\n"
     "                   -e \"lightpos X Y Z W\" places the light.\n"
     "Long options also take their operand after \"=\": --size=64x64.\n"
+    "  --timeout SECONDS  stop every run that lasts longer (Ctrl-C stops one at any time)\n"
     "  -h, --help       print this help\n"
     "  --version        print the version\n"
     "Failures are written to standard error as FILE:LINE:COL: error: MESSAGE.\n"
@@ -54,7 +56,8 @@ const char kUsage[] =
     "nothing and says why.\n"
     "Exit status: 0; 1 when a script could not be read, failed to compile, has no\n"
     "\"main\", was stopped by a runtime error or filled a store, or a mesh could not be\n"
-    "written; 2 for a usage error, a -D that does not fit a script among them.\n";
+    "written; 2 for a usage error, a -D that does not fit a script among them; 130 when\n"
+    "Ctrl-C stopped a run.\n";
 
 namespace {
 
@@ -159,6 +162,16 @@ int optionsParse(int argc, char** argv, Options* options) {
             continue;
         } else if (flag("--hardwarnings")) {
             options->hardWarnings = true;
+            continue;
+        } else if (!strcmp(arg, "--timeout")) {
+            if (!inlineOperand && i + 1 >= argc)
+                return usageError("--timeout needs a number of seconds above 0");
+            const std::string value = inlineOperand ? inlineOperand : argv[++i];
+            char* end = nullptr;
+            const double seconds = std::strtod(value.c_str(), &end);
+            if (value.empty() || *end != 0 || !(seconds > 0) || seconds > 1e9)
+                return usageError("--timeout " + value + ": give a number of seconds above 0");
+            options->timeout = seconds;
             continue;
         } else if (!strncmp(arg, "-D", 2) && arg[2] != 0) {
             action = {DEFINE, arg + 2}; // -DNAME=VALUE, as compilers take it

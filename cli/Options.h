@@ -35,6 +35,7 @@ struct Options {
     bool lookAt = false;       // --camera: renders look from eye at centre
     int turntable = 0;         // --turntable N: renders are N frames around +Z
     float eye[3] = {0, 0, 0}, centre[3] = {0, 0, 0};
+    double timeout = 0; // --timeout SECONDS: the longest a run may last; 0 for no limit
 };
 
 extern const char kUsage[];

@@ -6,6 +6,7 @@
 #include "cli/Options.h"
 #include "cli/Outputs.h"
 #include "cli/Presets.h"
+#include "cli/RunLimits.h"
 #include "cli/TerminalEscape.h"
 #include "cli/Watch.h"
 #include "engine/Console.h"
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -143,6 +145,7 @@ std::string runRefusal(const ScriptRunReport& run, const std::string& file) {
         return name + " has no \"main\" function";
     case RUN_NO_GLOBALS:
     case RUN_REFUSED:
+    case RUN_BUSY:
         return name + " did not run";
     }
     for (const ScriptWarning& warning : run.warnings)
@@ -257,6 +260,12 @@ int perform(const Action& action, Session& session) {
     if (scriptRunCount() != runsBefore) {
         const ScriptRunReport& run = scriptLastRun();
         reportRun(run, scriptTextPath());
+        // Ctrl-C stopped it: reported like any stop, then the interrupt ends the program.
+        if (runLimitsInterrupted()) {
+            std::fflush(stdout);
+            std::fflush(stderr);
+            std::_Exit(130);
+        }
         if (run.result == RUN_REFUSED) return 2;
         session.refusal = runRefusal(run, scriptTextPath());
         if (!session.refusal.empty()) status = 1;
@@ -293,6 +302,7 @@ int main(int argc, char** argv) {
     // Ignored, a write past a file-size limit fails and is reported like any other failed
     // write, instead of the signal ending the program halfway through an export.
     std::signal(SIGXFSZ, SIG_IGN);
+    runLimitsInstall(options.timeout);
     mathInitConstants();
     conArgsInit();
     gConsole = new Console;

@@ -1,5 +1,6 @@
 #include "editor/ScriptMenu.h"
 
+#include "editor/Recovery.h"
 #include "editor/ScriptWindow.h"
 #include "engine/Console.h"
 #include "foundation/Display.h"
@@ -21,7 +22,9 @@ constexpr PlatMenuItem kScriptMenu[] = {
     {"&File/&New", ID_FILE_NEW, PLAT_KEY_CTRL | 'N'},
     {"&File/&Open", ID_FILE_OPEN, PLAT_KEY_CTRL | 'O'},
     {"&File/&Save", ID_FILE_SAVE, PLAT_KEY_CTRL | 'S'},
+    {"&File/Save &As\u2026", ID_FILE_SAVE_AS, PLAT_KEY_CTRL | PLAT_KEY_SHIFT | 'S'},
     {"&File/&Run", ID_FILE_RUN, VK_F5},
+    {"&File/S&top", ID_FILE_STOP},
     {"&File/Reload &automatically", ID_FILE_RELOAD, 0, PLAT_MENU_TOGGLE},
     {"&File/", 0},
     {"&File/E&xit", ID_FILE_EXIT},
@@ -60,11 +63,13 @@ std::string currentDirectory() {
     return getcwd(path, sizeof path) ? path : "";
 }
 
-// Runs a dialog from the dialogs' path and leaves the working directory as it was. The
-// chosen path becomes the dialogs' path when it fits; false when none was chosen.
-bool chooseFile(PlatFileDialog kind, std::string* chosen) {
+// Runs a dialog from preset (by default the dialogs' path) and leaves the working
+// directory as it was. The chosen path becomes the dialogs' path when it fits; false when
+// none was chosen.
+bool chooseFile(PlatFileDialog kind, std::string* chosen, const std::string* preset = nullptr) {
     const std::string directory = currentDirectory();
-    const bool ok = (gFileDialog ? gFileDialog : systemFileDialog)(kind, gDialogPath, chosen);
+    const bool ok = (gFileDialog ? gFileDialog : systemFileDialog)(
+        kind, preset ? *preset : std::string(gDialogPath), chosen);
     if (!directory.empty() && chdir(directory.c_str()) != 0)
         conPrintf("could not return to the folder %s\n", directory.c_str());
     if (ok && chosen->size() < kPathSize)
@@ -73,6 +78,7 @@ bool chooseFile(PlatFileDialog kind, std::string* chosen) {
 }
 
 void openScript() {
+    if (!scriptMenuMayDiscard()) return;
     std::string path;
     if (!chooseFile(PLAT_FILE_OPEN, &path)) return;
     if (path.size() >= kPathSize)
@@ -81,13 +87,31 @@ void openScript() {
         loadScript(path.c_str());
 }
 
-void saveScript() {
-    std::string path;
-    if (!chooseFile(PLAT_FILE_SAVE, &path)) return;
-    if (path.size() < kPathSize && scriptWndSave(path.c_str()))
+// The name a save dialog starts with: the editor's file, or a new name in the folder the
+// dialogs were last in.
+std::string savePreset() {
+    if (!scriptWndFile().empty()) return scriptWndFile();
+    std::string folder = gDialogPath;
+    const size_t slash = folder.rfind('/');
+    folder = slash == std::string::npos ? "" : folder.substr(0, slash + 1);
+    return folder + "untitled.script";
+}
+
+// Save writes the editor's file in place; Save As, or a text without a file, asks for a
+// name first. True once the text is on disk.
+bool saveScript(bool askName) {
+    std::string path = scriptWndFile();
+    if (askName || path.empty()) {
+        const std::string preset = savePreset();
+        if (!chooseFile(PLAT_FILE_SAVE, &path, &preset)) return false;
+    }
+    if (path.size() < kPathSize && scriptWndSave(path.c_str())) {
         scriptWndSaved(path.c_str());
-    else
-        errorBox("unable to save to file %s", path.c_str());
+        recoveryRemove();
+        return true;
+    }
+    errorBox("unable to save to file %s", path.c_str());
+    return false;
 }
 
 void toggleAutoReload() {
@@ -106,6 +130,8 @@ bool scriptMenuCreate() {
     }
     gDisplay->commandHook = scriptMenuCommand;
     gDisplay->messageHook = scriptMenuDrop;
+    setCloseHook(scriptMenuMayDiscard);
+    scriptTextSetReplaceCheck(scriptMenuMayDiscard);
     std::vector<PlatMenuItem> items(std::begin(kScriptMenu), std::end(kScriptMenu));
     if (gExtraItems) items.insert(items.end(), gExtraItems, gExtraItems + gExtraCount);
     if (!platMenuSet(gDisplay->window, items.data(), static_cast<int>(items.size()))) {
@@ -119,6 +145,8 @@ bool scriptMenuCreate() {
 void scriptMenuDestroy() {
     if (!gDisplay || !gDisplay->window) return;
     platMenuClear(gDisplay->window);
+    setCloseHook(nullptr);
+    scriptTextSetReplaceCheck(nullptr);
     gDisplay->commandHook = nullptr;
     gDisplay->messageHook = nullptr;
     gAutoReload = false;
@@ -134,12 +162,13 @@ bool scriptMenuCommand(int code, int id, void*) {
     if (code != 0) return false;
     switch (id) {
     case ID_FILE_EXIT:
-        requestQuit();
+        requestClose();
         return true;
     case ID_WINDOW_SCRIPT:
         scriptWndShow(2);
         return true;
     case ID_FILE_NEW:
+        if (!scriptMenuMayDiscard()) return true;
         scriptWndSetText("");
         runScript();
         return true;
@@ -147,7 +176,13 @@ bool scriptMenuCommand(int code, int id, void*) {
         openScript();
         return true;
     case ID_FILE_SAVE:
-        saveScript();
+        saveScript(false);
+        return true;
+    case ID_FILE_SAVE_AS:
+        saveScript(true);
+        return true;
+    case ID_FILE_STOP:
+        if (scriptRunning()) scriptRequestStop();
         return true;
     case ID_FILE_RUN:
         runScript();
@@ -162,6 +197,10 @@ bool scriptMenuCommand(int code, int id, void*) {
 
 bool scriptMenuDrop(const Event& event) {
     if (event.type != EV_DROPFILES) return false;
+    bool scripts = false;
+    for (int i = 0; i < event.fileCount; ++i)
+        scripts = scripts || isScriptPath(event.files[i]);
+    if (scripts && !scriptMenuMayDiscard()) return true;
     for (int i = 0; i < event.fileCount; ++i) {
         const char* path = event.files[i];
         if (!isScriptPath(path)) continue;
@@ -173,6 +212,7 @@ bool scriptMenuDrop(const Event& event) {
 }
 
 void scriptMenuFrame() {
+    recoveryFrame();
     // Asked every frame: the watch is told of a completed save, so the reload starts in the
     // frame after it.
     if (!gAutoReload || scriptWndFile().empty()) return;
@@ -193,6 +233,26 @@ void scriptMenuFrame() {
         runScript();
     else
         scriptWndAcceptFile();
+}
+
+bool scriptMenuMayDiscard() {
+    if (!scriptWndModified()) return true;
+    const std::string& file = scriptWndFile();
+    const size_t slash = file.rfind('/');
+    const std::string name = file.empty()                     ? "the script"
+                             : slash == std::string::npos ? file
+                                                          : file.substr(slash + 1);
+    const std::string question = "Save changes to " + name + "?";
+    static const char* const kAnswers[] = {"Save", "Discard", "Cancel"};
+    switch (questionBox(question.c_str(), kAnswers, 3)) {
+    case 0:
+        return saveScript(false);
+    case 1:
+        recoveryRemove();
+        return true;
+    default:
+        return false;
+    }
 }
 
 void scriptMenuSetFileDialog(ScriptFileDialog dialog) {

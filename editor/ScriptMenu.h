@@ -1,12 +1,15 @@
 // The script menu on the main window and script files dropped onto the window. Both arrive
 // through the Display's hooks.
 //
-//   File:   New (Ctrl+N), Open (Ctrl+O), Save (Ctrl+S), Run (F5), Reload automatically,
-//           Exit
+//   File:   New (Ctrl+N), Open (Ctrl+O), Save (Ctrl+S), Save As (Ctrl+Shift+S), Run (F5),
+//           Stop, Reload automatically, Exit
 //   Window: Script
 //
 // New empties the script and runs it; Open loads a file without running it; Save writes
-// the text; Run runs the text as the `run` command does. While "Reload automatically" is
+// the text to the editor's file (asking for a name only when there is none), Save As
+// always asks; Run runs the text as the `run` command does, Stop ends a run in progress.
+// Whatever would replace unsaved edits (New, Open, a drop, `load`, `run FILE`, closing the
+// program) first asks "Save changes to NAME?". While "Reload automatically" is
 // checked, a change on disk to the editor's file reloads and runs it, unless the editor
 // holds edits that were never saved.
 #pragma once
@@ -33,6 +36,11 @@ void scriptMenuFrame();
 // files (true for a drop; every other event is left alone).
 bool scriptMenuCommand(int code, int id, void* control);
 bool scriptMenuDrop(const Event& event);
+
+// While the editor holds unsaved edits, asks "Save changes to NAME?" (Save, Discard,
+// Cancel) through questionBox; true when the text may now be replaced: it was saved,
+// discarded, or held nothing unsaved.
+bool scriptMenuMayDiscard();
 
 // The open and save dialogs. A replacement (for tests) gets the dialog's kind and the path
 // it starts from, and returns true with the chosen path, or false when cancelled.

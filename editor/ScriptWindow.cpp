@@ -1,6 +1,7 @@
 #include "editor/ScriptWindow.h"
 
 #include "editor/EditorView.h"
+#include "editor/Recovery.h"
 #include "editor/core/FileWatch.h"
 #include "engine/Console.h"
 #include "foundation/Display.h"
@@ -32,6 +33,7 @@ public:
     EditorView* view() const { return view_; }
     // Runs counted so far; the frame after a run sees the count move.
     int runsSeen = 0;
+    int edits = 0;
     const std::string& file() const { return watch_.path(); }
     FileWatch& watch() { return watch_; }
 
@@ -55,10 +57,14 @@ public:
     std::string text() const override { return view_->text(); }
     void setText(const char* text) override { view_->setText(text); }
     void show(int mode) override { view_->show(mode); }
-    void loaded(const char* path) override { rebase(path); }
+    void loaded(const char* path) override {
+        rebase(path);
+        recoveryOffer(path);
+    }
 
     // EditorViewListener
     void textChanged() override {
+        ++edits;
         if (view_->markedLine()) view_->markLine(0);
         refreshTitle();
     }
@@ -142,6 +148,10 @@ void scriptWndFrame() {
         scriptWndMarkError(run.line, run.column);
     else
         gEditor.view()->markLine(0);
+}
+
+int scriptWndEditCount() {
+    return gEditor.edits;
 }
 
 int scriptWndMarkedLine() {

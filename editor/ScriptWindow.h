@@ -40,6 +40,9 @@ void scriptWndMarkError(int line, int column);
 void scriptWndFrame();
 // The marked line, 0 when none.
 int scriptWndMarkedLine();
+// Edits made in the editor (typing, undo, a paste, a new text) since it was created; a
+// change of the count tells of an edit.
+int scriptWndEditCount();
 
 // One look at the editor's file on disk: true once it has changed since it was last
 // loaded or saved (and held still since the look before). It stays true until the file is

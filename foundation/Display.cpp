@@ -118,9 +118,10 @@ long Display::windowProc(const Event& e) {
     case EV_PAINT:
         return 0;
     case EV_CLOSE:
-        requestQuit();
+        requestClose();
         return 0;
     case EV_KEYDOWN:
+        if (keyHook && keyHook(e.key)) return 0;
         if (wpKeyboard)
             wpKeyboard->keyDown(e.key, e.ch,
                                 (e.buttons & MK_SHIFT ? KEYMOD_SHIFT : 0) |

@@ -23,6 +23,9 @@ using MessageHook = bool (*)(const Event& event);
 // A mouse button went down over the view at x, y (view pixels from the top-left);
 // buttons as the event has them. Called after the mouse has seen the event.
 using ClickHook = void (*)(int x, int y, unsigned buttons);
+// Sees every key going down in the main window before the keyboard does; true keeps it
+// from the keyboard.
+using KeyHook = bool (*)(int key);
 
 inline constexpr int DISPLAY_WINDOW_WIDTH = 640;
 inline constexpr int DISPLAY_WINDOW_HEIGHT = 480;
@@ -78,6 +81,7 @@ public:
     CommandHook commandHook = nullptr;
     MessageHook messageHook = nullptr;
     ClickHook clickHook = nullptr;
+    KeyHook keyHook = nullptr;
     bool fullScreen = false;
     PlatDisplayMode savedDesktopMode = {0, 0, 0};
 

@@ -15,10 +15,39 @@ int showMessageBox(const char* text) {
 
 ErrorBoxSink sink = showMessageBox;
 
+int showQuestionBox(const char* text, const char* const* answers, int count) {
+    return platQuestionBox(text, "Question", answers, count);
+}
+
+QuestionBoxSink questionSink = showQuestionBox;
+CloseHook closeHook = nullptr;
+
 } // namespace
 
 void requestQuit() {
     quitRequested = 1;
+}
+
+void requestClose() {
+    if (!closeHook || closeHook()) requestQuit();
+}
+
+CloseHook setCloseHook(CloseHook hook) {
+    CloseHook old = closeHook;
+    closeHook = hook;
+    return old;
+}
+
+int questionBox(const char* text, const char* const* answers, int count) {
+    if (count <= 0) return -1;
+    const int answer = questionSink(text, answers, count);
+    return answer >= 0 && answer < count ? answer : count - 1;
+}
+
+QuestionBoxSink questionBoxSetSink(QuestionBoxSink newSink) {
+    QuestionBoxSink old = questionSink;
+    questionSink = newSink ? newSink : showQuestionBox;
+    return old;
 }
 
 int errorBox(const char* format, ...) {

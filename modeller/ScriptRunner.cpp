@@ -16,9 +16,14 @@
 #include "script/ScriptMachine.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -27,6 +32,50 @@ ScriptGlobalsHook gGlobalsHook;
 int gRunFailures = 0;
 int gRunCount = 0;
 ScriptRunReport gLastRun;
+
+// The machine looks at scriptPollFlag at every backward jump and call; raised by a stop
+// request or by the ticker, it makes the machine ask pollRun.
+static_assert(std::atomic<bool>::is_always_lock_free, "stop requests come from signal handlers");
+std::atomic<bool> gStopWanted{false};
+std::atomic<bool> gRunning{false};
+std::chrono::steady_clock::time_point gRunStart;
+ScriptPollHook gPollHook = nullptr;
+ScriptStartHook gStartHook = nullptr;
+int gPollInterval = 15;
+
+bool pollRun(void*) {
+    if (gStopWanted.load()) return true;
+    // A stop asked for inside the hook (Esc among the window's events) counts at once.
+    return (gPollHook && gPollHook()) || gStopWanted.load();
+}
+
+// Raises the poll flag every interval while a run lasts, so that the host's hook is called
+// as often whatever the script does.
+class Ticker {
+public:
+    explicit Ticker(int intervalMs) {
+        thread_ = std::thread([this, intervalMs] {
+            std::unique_lock<std::mutex> lock(mutex_);
+            while (!wake_.wait_for(lock, std::chrono::milliseconds(intervalMs),
+                                   [this] { return done_; }))
+                scriptPollFlag.store(true);
+        });
+    }
+    ~Ticker() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            done_ = true;
+        }
+        wake_.notify_all();
+        thread_.join();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool done_ = false;
+    std::thread thread_;
+};
 
 // Fills the report of a run the machine stopped and prints its one line:
 // "script stopped: division by zero at line 12 (called from line 30, line 41)".
@@ -45,10 +94,9 @@ void reportStop(const ScriptMachine& machine, const CodeProgram& program, Script
     conPrintf("%s\n", text.c_str());
 }
 
-// Compiles and runs one copy of the script text; everything it builds dies with it.
-RunResult compileAndRun(const char* text, int32_t size, ScriptRunReport* report) {
-    CodeProgram program;
-    if (!compileScript(text, size, &program, report)) return RUN_COMPILE_ERROR;
+// Runs a compiled copy of the script text on a clean slate; everything it builds but the
+// mesh dies with it.
+RunResult runCompiled(CodeProgram& program, ScriptRunReport* report) {
     GlobalStack globals;
     if (!globals.reset(&program)) {
         conPrintf("couldn't reset the global stack\n");
@@ -57,7 +105,12 @@ RunResult compileAndRun(const char* text, int32_t size, ScriptRunReport* report)
     }
     if (gGlobalsHook && !gGlobalsHook(program, globals, &report->message)) return RUN_REFUSED;
     ScriptMachine machine(&program, &globals);
-    if (!machine.runFunction("main")) {
+    machine.setPoll(pollRun, nullptr);
+    std::unique_ptr<Ticker> ticker;
+    if (gPollHook) ticker = std::make_unique<Ticker>(gPollInterval);
+    const bool found = machine.runFunction("main");
+    ticker.reset();
+    if (!found) {
         conPrintf("couldn't find \"main\" function\n");
         report->message = "couldn't find \"main\" function";
         return RUN_NO_MAIN;
@@ -82,6 +135,7 @@ void reportLimits(ScriptRunReport* report) {
                   report->warnings.back().message.c_str());
     }
 }
+RunResult runOnce();
 
 } // namespace
 
@@ -122,15 +176,60 @@ bool compileScript(const char* text, int32_t size, CodeProgram* program, ScriptR
 }
 
 RunResult runScript() {
+    if (gRunning.load()) {
+        conPrintf("a script is running; Esc or File > Stop ends it\n");
+        return RUN_BUSY;
+    }
+    gRunning.store(true);
+    gStopWanted.store(false);
+    scriptPollFlag.store(false);
+    gRunStart = std::chrono::steady_clock::now();
+    const RunResult result = runOnce();
+    gRunning.store(false);
+    return result;
+}
+
+void scriptRequestStop() {
+    gStopWanted.store(true);
+    scriptPollFlag.store(true);
+}
+
+bool scriptRunning() {
+    return gRunning.load();
+}
+
+double scriptRunSeconds() {
+    if (!gRunning.load()) return 0;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - gRunStart).count();
+}
+
+void scriptSetPollHook(ScriptPollHook poll, ScriptStartHook starting, int intervalMs) {
+    gPollHook = poll;
+    gStartHook = starting;
+    gPollInterval = std::max(intervalMs, 1);
+}
+
+namespace {
+
+RunResult runOnce() {
+    ++gRunCount;
+    gLastRun = ScriptRunReport();
+    int32_t size = 0;
+    std::unique_ptr<char[]> text = scriptWndGetText(&size);
+    // A text that does not compile leaves the mesh, its texture and the view as they were:
+    // only the message and the error mark tell of it.
+    CodeProgram program;
+    if (text && !compileScript(text.get(), size, &program, &gLastRun)) {
+        gLastRun.result = RUN_COMPILE_ERROR;
+        ++gRunFailures;
+        return gLastRun.result;
+    }
+    if (gStartHook) gStartHook();
     rngSeed(gRunSeed);
     meshClear();
     t3dReset();
-    ++gRunCount;
-    gLastRun = ScriptRunReport();
     bindingsTextureFailures().clear();
-    int32_t size = 0;
-    if (std::unique_ptr<char[]> text = scriptWndGetText(&size))
-        gLastRun.result = compileAndRun(text.get(), size, &gLastRun);
+    if (text) gLastRun.result = runCompiled(program, &gLastRun);
     for (const TextureFailure& failure : bindingsTextureFailures())
         gLastRun.warnings.push_back({failure.line, "cannot load texture " + failure.name});
     meshFinish();
@@ -138,6 +237,8 @@ RunResult runScript() {
     if (gLastRun.result != RUN_DONE && gLastRun.result != RUN_NO_TEXT) ++gRunFailures;
     return gLastRun.result;
 }
+
+} // namespace
 
 void scriptSetRunSeed(int32_t seed) {
     gRunSeed = seed;
@@ -183,7 +284,10 @@ void saveMeshCommand(int argc, const char* const* argv) {
 }
 
 void runCommand(int argc, const char* const* argv) {
-    if (argc > 1) loadScript(argv[1]);
+    if (argc > 1) {
+        if (!scriptTextMayReplace()) return;
+        loadScript(argv[1]);
+    }
     runScript();
 }
 
@@ -192,7 +296,7 @@ void loadCommand(int argc, const char* const* argv) {
         conPrintf("usage: %s <filename>\n", argv[0]);
         return;
     }
-    loadScript(argv[1]);
+    if (scriptTextMayReplace()) loadScript(argv[1]);
 }
 
 void scriptCommand(int, const char* const*) {

@@ -30,6 +30,7 @@ enum RunResult {
     RUN_NO_MAIN,       // "couldn't find \"main\" function"
     RUN_STOPPED,       // "script stopped: ...": the machine ended it on a fatal condition
     RUN_REFUSED,       // the globals hook refused the run before "main" started
+    RUN_BUSY,          // another run was still going: nothing ran, nothing was counted
 };
 
 // A problem that did not stop the run: a texture that could not be loaded, or a limit the
@@ -80,7 +81,8 @@ std::string whenceText(int64_t triangle);
 // false, with the details in *report when one is given.
 bool compileScript(const char* text, int32_t size, CodeProgram* program,
                    ScriptRunReport* report = nullptr);
-// Runs the current script text; the mesh is finished and reported whatever happens. The
+// Runs the current script text. A text that does not compile leaves the mesh as it was;
+// otherwise the mesh starts empty and is finished and reported whatever happens. The
 // limits the run met follow the report, one console line per kind, in the form editors
 // read: "tree.script:84: error: the vertex store is full (65,536): 20,243 vertices were
 // not placed".
@@ -92,6 +94,25 @@ int scriptRunCount();
 // How many runs since the start failed to compile, to size their globals, to find
 // "main", or were stopped.
 int scriptRunFailures();
+
+// Stopping a run. Every run can be stopped from outside: scriptRequestStop (safe in a
+// signal handler and from any thread) ends the run in progress at its next backward jump
+// or call of a script function, which is reported as any stop is: "script stopped:
+// interrupted at line 12 (called from line 30)"; the mesh built so far is kept.
+void scriptRequestStop();
+// True while a run is going (from its compile to its report).
+bool scriptRunning();
+// The seconds the run in progress has been going; 0 when none is.
+double scriptRunSeconds();
+// A host that must stay alive during long runs (the window draws frames and answers its
+// events) installs hooks: starting is called once a text has compiled, just before the
+// mesh is emptied for its run (the last moment to keep a copy of what is shown); poll is
+// called on the running thread about every intervalMs milliseconds while the script runs,
+// and returns true to stop the run. A run started while another one goes (from inside the
+// poll) is refused with RUN_BUSY and a console line. Nulls remove them.
+using ScriptPollHook = bool (*)();
+using ScriptStartHook = void (*)();
+void scriptSetPollHook(ScriptPollHook poll, ScriptStartHook starting, int intervalMs = 15);
 
 // The seed the generator is given at the start of every run; 0xDEADBEEF unless set.
 inline constexpr int32_t kDefaultRunSeed = static_cast<int32_t>(0xDEADBEEFu);

@@ -16,6 +16,7 @@ std::string gText = kScriptInitialText;
 ScriptTextView* gView = nullptr;
 std::string gPath;
 int gLoadError = 0;
+ScriptReplaceCheck gReplaceCheck = nullptr;
 
 struct FileCloser {
     void operator()(FILE* f) const { fclose(f); }
@@ -30,6 +31,14 @@ void scriptTextAttachView(ScriptTextView* view) {
     if (gView) gText = gView->text();
     gView = view;
     if (gView) gView->setText(gText.c_str());
+}
+
+void scriptTextSetReplaceCheck(ScriptReplaceCheck check) {
+    gReplaceCheck = check;
+}
+
+bool scriptTextMayReplace() {
+    return !gReplaceCheck || gReplaceCheck();
 }
 
 void scriptWndShow(int mode) {
@@ -71,7 +80,8 @@ bool scriptWndSave(const char* path) {
         conPrintf("scriptWndSave - malloc failed\n");
         return false;
     }
-    if (!file.write(text.get(), static_cast<size_t>(size)) || !file.commit()) {
+    // A text file ends with its last character: the buffer's terminator stays in memory.
+    if (!file.write(text.get(), static_cast<size_t>(size - 1)) || !file.commit()) {
         conPrintf(file.error().step == FileWriteError::RENAME ? "scriptWndSave - rename failed\n"
                                                               : "scriptWndSave - fwrite failed\n");
         return false;
@@ -122,8 +132,7 @@ bool loadScript(const char* path) {
     std::unique_ptr<char[]> text;
     int32_t size = 0;
     if (!scriptFileRead(path, &text, &size)) return false;
-    // A file of 0 bytes fails here: a one-block read of nothing is not complete.
-    if (size == 0) return loadFailed("loadScript - fread failed\n", ENODATA);
+    // An empty file is an empty script: saving an empty editor writes one.
     scriptWndSetText(text.get());
     gPath = path;
     if (gView) gView->loaded(path);

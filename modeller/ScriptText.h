@@ -26,6 +26,13 @@ inline constexpr char kScriptInitialText[] = "//code goes here\r\n";
 // store keeps the editor's last text). The view must outlive its attachment.
 void scriptTextAttachView(ScriptTextView* view);
 
+// Whoever may hold edits the text would lose (the editor) installs a check that the
+// console's `load` and `run FILE` ask before they replace the text; true lets them go
+// ahead. Without one (null, the default) they always do.
+using ScriptReplaceCheck = bool (*)();
+void scriptTextSetReplaceCheck(ScriptReplaceCheck check);
+bool scriptTextMayReplace();
+
 // Shows (1), hides (0) or toggles (other modes) the attached editor; nothing without one.
 void scriptWndShow(int mode);
 
@@ -34,7 +41,7 @@ void scriptWndShow(int mode);
 std::unique_ptr<char[]> scriptWndGetText(int32_t* size);
 // Replaces the text; it ends at the first zero byte.
 void scriptWndSetText(const char* text);
-// Writes the text and its terminating zero byte to path. The old file is replaced only
+// Writes the text to path, without any terminating zero byte. The old file is replaced only
 // once the new one is completely written, so a failed save never loses it. A link is
 // followed and kept; a file with other names, or in a folder we may not write to, is
 // written in place; a folder, device, FIFO or socket is refused.
@@ -47,8 +54,7 @@ bool loadScript(const char* path);
 // be 0 here).
 bool scriptFileRead(const char* path, std::unique_ptr<char[]>* text, int32_t* size);
 // Why the last read of a script file failed: an errno value, kErrorNotRegularFile
-// (engine/RegularFile.h), or ENODATA for an empty file, which loadScript refuses; 0 after
-// a read that succeeded. fileErrorText() gives its text.
+// (engine/RegularFile.h); 0 after a read that succeeded. fileErrorText() gives its text.
 int loadScriptError();
 // The file the text was last loaded from, as it was named; empty before the first load.
 const std::string& scriptTextPath();

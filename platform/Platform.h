@@ -122,6 +122,11 @@ bool platCounter(uint64_t* ticks);
 // Message box: modal, one OK button; returns when the user dismisses it. Without a display
 // the text goes to standard error. Returns 1 (OK), or 0 when no box could be shown.
 int platMessageBox(const char* text, const char* caption);
+// A modal question with one button per answer (at most three); returns the chosen
+// answer's index, the last one when the box is closed without a choice. Without a display
+// the question and its answers go to standard error and the last answer is taken; the
+// null platform gives the answers its test scripted.
+int platQuestionBox(const char* text, const char* caption, const char* const* answers, int count);
 
 // ---------------------------------------------------------------------------
 // Display modes of the screen's output

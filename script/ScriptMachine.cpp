@@ -173,6 +173,8 @@ const char* scriptStopName(ScriptStop stop) {
         return "bad opcode";
     case STOP_BAD_OPERAND:
         return "bad operand";
+    case STOP_INTERRUPTED:
+        return "interrupted";
     default:
         return nullptr;
     }
@@ -449,6 +451,11 @@ bool ScriptMachine::step() {
         return resize(static_cast<int64_t>(stack_.size) + d);
     }
     case JUMP: {
+        if (scriptPollFlag.load(std::memory_order_relaxed)) {
+            ip_ = stopIp_;
+            if (interrupted()) return false;
+            fetch();
+        }
         int32_t d = fetch();
         ip_ = wrap(uw(ip_) + uw(d));
         return true;
@@ -459,6 +466,11 @@ bool ScriptMachine::step() {
         return true;
     }
     case CALL:
+        if (scriptPollFlag.load(std::memory_order_relaxed)) {
+            ip_ = stopIp_;
+            if (interrupted()) return false;
+            fetch();
+        }
         return call(pop());
     case RET:
         if (!resize(bp_)) return false;
@@ -507,6 +519,20 @@ bool ScriptMachine::step() {
         // Outside 0..42, including the -1 read past the end of the code.
         return halt(STOP_BAD_OPCODE);
     }
+}
+
+std::atomic<bool> scriptPollFlag{false};
+
+bool ScriptMachine::interrupted() {
+    const bool stop = poll_ && poll_(pollUser_);
+    // Cleared only now: a poll that takes long must not be asked again at once, or the
+    // run would make no progress between polls.
+    scriptPollFlag.store(false, std::memory_order_relaxed);
+    if (!stop) return false;
+    stopIp_ = ip_;
+    stopBp_ = bp_;
+    stop_ = STOP_INTERRUPTED;
+    return true;
 }
 
 std::vector<int32_t> ScriptMachine::callSites(int limit) const {
@@ -558,6 +584,13 @@ bool ScriptMachine::slowSteps(int count) {
         pc += (words);                                                                             \
         SLOW();                                                                                    \
     } while (0)
+// At the start of a backward jump or a call, before anything has changed: when the flag
+// is up, the host's poll runs with the state saved (at poll_here), and may end the run
+// right here; otherwise the instruction is dispatched again.
+#define POLL()                                                                                     \
+    do {                                                                                           \
+        if (FW_UNLIKELY(scriptPollFlag.load(std::memory_order_relaxed))) goto poll_here;           \
+    } while (0)
 // The top word is also kept in tos, written through: memory always holds the truth, tos
 // saves reading back what the last instruction has just stored.
 #define PUSH_TOP(v) (tos = (v), stk[n] = tos, ++n)
@@ -589,6 +622,7 @@ bool ScriptMachine::slowSteps(int count) {
     do {                                                                                           \
         const int32_t callee = (f);                                                                \
         if (callee >= 0) {                                                                         \
+            POLL();                                                                                \
             if (FW_UNLIKELY(static_cast<uint32_t>(callee) >= functionCount ||                      \
                             functions[callee].codeOfs < 0))                                        \
                 SLOW();                                                                            \
@@ -773,6 +807,7 @@ dispatch:
         DISPATCH();
     }
     CASE(JUMP) {
+        POLL();
         pc += pc->c;
         DISPATCH();
     }
@@ -850,6 +885,7 @@ dispatch:
     // --- superinstructions ---
 
     CASE(F_CALL_SCRIPT) { // PUSH_CONST f, CALL: a = the code, b = locals, c = return address
+        POLL();
         if (FW_UNLIKELY(n + 2 + pc->b > cap)) SLOW();
         ENTER_FRAME(n, pc->c, pc->b);
         pc += pc->a;
@@ -914,6 +950,7 @@ dispatch:
     }
     CASE(F_R_CALL_SCRIPT) { // PUSH_REL c, PUSH_CONST f, CALL: a = the code, b = its locals,
                             // d = the return address
+        POLL();
         int64_t at = fp + pc->c;
         if (FW_UNLIKELY(!INSIDE(at, n) || n + 3 + pc->b > cap)) SLOW();
         stk[n] = stk[at];
@@ -1164,6 +1201,7 @@ dispatch:
     // need anything unusual, its own entry does it.
 #define FW_VM_FAST_LOOP(name, expr, zeroCheck, ...)                                                \
     CASE(F_LOOP_RC_##name) {                                                                       \
+        POLL();                                                                                    \
         int64_t at = fp + pc->a;                                                                   \
         if (FW_UNLIKELY(!INSIDE(at, n) || n + 2 > cap)) SLOW();                                    \
         int32_t v = wrap(uw(stk[at]) + uw(pc->b));                                                 \
@@ -1176,6 +1214,7 @@ dispatch:
         DISPATCH();                                                                                \
     }                                                                                              \
     CASE(F_LOOP_RR_##name) {                                                                       \
+        POLL();                                                                                    \
         int64_t at = fp + pc->a;                                                                   \
         if (FW_UNLIKELY(!INSIDE(at, n) || n + 2 > cap)) SLOW();                                    \
         int32_t v = wrap(uw(stk[at]) + uw(pc->b));                                                 \
@@ -1188,6 +1227,7 @@ dispatch:
         DISPATCH();                                                                                \
     }                                                                                              \
     CASE(F_LOOP_IC_##name) {                                                                       \
+        POLL();                                                                                    \
         int64_t at = fp + pc->a;                                                                   \
         if (FW_UNLIKELY(!INSIDE(at, n) || n + 2 > cap)) SLOW();                                    \
         int32_t v = wrap(uw(stk[at]) + uw(pc->b));                                                 \
@@ -1206,6 +1246,13 @@ dispatch:
         SLOW();
     }
 #endif
+
+    // The host's poll, at the instruction pc stands at, which runs again afterwards.
+poll_here:
+    SAVE();
+    if (interrupted()) return;
+    LOAD();
+    DISPATCH();
 
     // pc already stands after the call. A native with a direct entry is called as the
     // superinstructions call it; any other, or one whose arguments are not all there, goes
@@ -1242,6 +1289,7 @@ native_call_checked: {
 } // namespace
 
 #undef CALL_VALUE
+#undef POLL
 #undef NOTE_CALL
 #undef ENTER_FRAME
 #undef RETURN

@@ -20,6 +20,7 @@
 
 #include "script/interface.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -46,7 +47,12 @@ enum ScriptStop : int32_t {
     STOP_BAD_CALL,          // CALL of an id outside its table, or of a native without code
     STOP_BAD_OPCODE,        // an opcode outside the table, running off the code included
     STOP_BAD_OPERAND,       // a frame operand outside the value stack
+    STOP_INTERRUPTED,       // the host's poll asked the run to end
 };
+
+// Raised (from any thread, or a signal handler) to make the running machine call its poll;
+// one flag for every machine, so that reading it costs one instruction.
+extern std::atomic<bool> scriptPollFlag;
 
 // "division by zero", "stack overflow", ...; null for the ways a run ends normally.
 const char* scriptStopName(ScriptStop stop);
@@ -102,6 +108,17 @@ public:
     // Lowers the stack cap (kept within 64..kMaxStackWords), so tests can reach it quickly.
     void setStackCap(int32_t words);
 
+    // Lets the host look up from a long run. Every run that does not end soon passes a
+    // backward jump or a call of a script function; at each of them the machine reads
+    // scriptPollFlag, and when it is set calls poll(user) there, with its state saved, and
+    // clears the flag afterwards. A true answer ends the run as STOP_INTERRUPTED at that
+    // instruction. Without a poll (the default) the flag is only cleared.
+    using PollHook = bool (*)(void* user);
+    void setPoll(PollHook poll, void* user) {
+        poll_ = poll;
+        pollUser_ = user;
+    }
+
 private:
     // Simple path.
     bool halt(ScriptStop why) {
@@ -116,6 +133,9 @@ private:
     bool callNative(int32_t native);
     int32_t readGlobal(int32_t g, int64_t word) const;
     void writeGlobal(int32_t g, int64_t word, int32_t value);
+
+    // Asks the host's poll at the instruction ip_ stands at: true when the run ends there.
+    bool interrupted();
 
     // Fast path.
     struct FreeDeleter {
@@ -136,6 +156,8 @@ private:
     ScriptStop stop_ = STOP_NONE;
     int32_t stopIp_ = -1; // where the instruction being stepped started
     int32_t stopBp_ = 0;  // and the frame it ran in
+    PollHook poll_ = nullptr;
+    void* pollUser_ = nullptr;
 
     // One entry per code index (and a few past the end), decoded when first run.
     std::unique_ptr<scriptvm::FastInstr[], FreeDeleter> fast_;

@@ -12,4 +12,7 @@ enum ScriptMenuId {
     // changes on disk.
     ID_FILE_RUN = 40080,
     ID_FILE_RELOAD = 40081,
+    // Save under a new name, and stop the run in progress.
+    ID_FILE_SAVE_AS = 40082,
+    ID_FILE_STOP = 40083,
 };

@@ -496,6 +496,8 @@ bool EditorWindow::shortcut() {
     const bool ctrl = Fl::event_state(FL_CTRL) != 0;
     const bool shift = Fl::event_state(FL_SHIFT) != 0;
     if (Fl::event_state(FL_ALT | FL_META)) return false;
+    // Escape stops a run in progress, and still does its own work (the find bar).
+    if (key == FL_Escape && !ctrl) listener_->command(ID_FILE_STOP);
     if (key == FL_F + 5 && !ctrl) {
         listener_->command(ID_FILE_RUN);
         return true;
@@ -513,7 +515,7 @@ bool EditorWindow::shortcut() {
         listener_->command(ID_FILE_OPEN);
         return true;
     case 's':
-        listener_->command(ID_FILE_SAVE);
+        listener_->command(shift ? ID_FILE_SAVE_AS : ID_FILE_SAVE);
         return true;
     case 'f':
         openFindBar();

@@ -17,6 +17,7 @@
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -489,6 +490,22 @@ int platMessageBox(const char* text, const char* caption) {
     fl_alert("%s", text);
     fl_close = close;
     return 1;
+}
+
+int platQuestionBox(const char* text, const char* caption, const char* const* answers,
+                    int count) {
+    if (count <= 0) return -1;
+    count = std::min(count, 3);
+    if (!displayOpen) {
+        std::fprintf(stderr, "%s\n", text);
+        return count - 1;
+    }
+    // The box's first button is the one Escape and its close button choose: the last
+    // answer, which changes nothing. The buttons run right to left.
+    fl_message_title(caption);
+    const int chosen = fl_choice("%s", answers[count - 1], count > 1 ? answers[count - 2] : nullptr,
+                                 count > 2 ? answers[count - 3] : nullptr, text);
+    return chosen < 0 || chosen >= count ? count - 1 : count - 1 - chosen;
 }
 
 // ---------------------------------------------------------------------------

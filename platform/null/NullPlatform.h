@@ -58,3 +58,8 @@ PlatDisplayMode nullPlatformCurrentMode();
 const NullWindowState& nullPlatformWindow();
 // The texts of message boxes shown since the last reset.
 const std::vector<std::string>& nullPlatformMessageBoxes();
+// The texts of questions asked since the last reset, and the answers (indices) the next
+// ones get, in order; once they run out, every question gets its last answer (the one
+// that changes nothing).
+const std::vector<std::string>& nullPlatformQuestions();
+void nullPlatformAnswerQuestions(const std::vector<int>& answers);

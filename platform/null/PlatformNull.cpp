@@ -18,6 +18,8 @@ struct NullPlatform {
     uint64_t frequency = 1000000000u;
     uint64_t ticks = 0;
     std::vector<std::string> boxes;
+    std::vector<std::string> questions;
+    std::vector<int> answers;
 };
 
 NullPlatform& state() {
@@ -256,6 +258,22 @@ bool platCounter(uint64_t* ticks) {
 int platMessageBox(const char* text, const char*) {
     state().boxes.emplace_back(text);
     return 1;
+}
+
+int platQuestionBox(const char* text, const char*, const char* const*, int count) {
+    state().questions.emplace_back(text);
+    if (state().answers.empty()) return count - 1;
+    const int answer = state().answers.front();
+    state().answers.erase(state().answers.begin());
+    return answer >= 0 && answer < count ? answer : count - 1;
+}
+
+void nullPlatformAnswerQuestions(const std::vector<int>& answers) {
+    state().answers = answers;
+}
+
+const std::vector<std::string>& nullPlatformQuestions() {
+    return state().questions;
 }
 
 bool platDisplayModeCurrent(PlatDisplayMode* mode) {

@@ -14,6 +14,7 @@
 #include "app/Scene.h"
 #include "app3d/Application3D.h"
 #include "app3d/Camera.h"
+#include "editor/Recovery.h"
 #include "editor/ScriptMenu.h"
 #include "editor/ScriptWindow.h"
 #include "editor/core/ScriptHighlight.h"
@@ -32,6 +33,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -125,10 +127,10 @@ TEST_F(EditorWindowTest, MenuKeysInTheMainWindowGoToTheMenuNotTheCamera) {
     ASSERT_TRUE(runUntil([] { return gMesh.vertexCount == 5; }));
     const std::string path = dir.file("saved.script");
     gAnswers = {path};
-    mainWindow("key ctrl+s");
+    mainWindow("key ctrl+shift+s");
     ASSERT_TRUE(runUntil([] { return !gAsked.empty(); }));
     EXPECT_EQ(gAsked, std::vector<PlatFileDialog>{PLAT_FILE_SAVE});
-    EXPECT_EQ(TempDir::read(path), std::string("void main() { vertexRangeAlloc(5); }\0", 37));
+    EXPECT_EQ(TempDir::read(path), "void main() { vertexRangeAlloc(5); }");
     frames(5);
     EXPECT_EQ(gCamera->position.y, 0.0f); // S, the camera's left key, never went down
     EXPECT_TRUE(runUntil([] { return title() == "Script - saved.script"; }));
@@ -145,8 +147,8 @@ TEST_F(EditorWindowTest, CrLfTextShowsBareBreaksAndGoesBackByteForByte) {
     EXPECT_EQ(fltkEditorViewText(), "// caf\xe9\nvoid main() {\n    int a;\n}\n");
     EXPECT_EQ(text(), bytes);
     gAnswers = {dir.file("back.script")};
-    ASSERT_TRUE(scriptMenuCommand(0, ID_FILE_SAVE, nullptr));
-    EXPECT_EQ(TempDir::read(dir.file("back.script")), bytes + std::string(1, '\0'));
+    ASSERT_TRUE(scriptMenuCommand(0, ID_FILE_SAVE_AS, nullptr));
+    EXPECT_EQ(TempDir::read(dir.file("back.script")), bytes);
     // A line typed into a CR LF line ends like its neighbours.
     editor("click 1 key ctrl+Home Down End Return");
     editor("type 'a = 1;'");
@@ -231,6 +233,80 @@ TEST_F(EditorWindowTest, ClosingHidesTheEditorAndScriptShowsItAgain) {
     conExecute("script");
     ASSERT_TRUE(runUntil(visible));
     EXPECT_EQ(text(), "kept");
+}
+
+TEST_F(EditorWindowTest, ClosingWithUnsavedEditsAsksCancelKeepsThemSaveWritesThem) {
+    const std::string path = dir.file("kept.script");
+    TempDir::write(path, kStartScript);
+    ASSERT_TRUE(loadScript(path.c_str()));
+    editor("click 1 key ctrl+End");
+    editor("type '// more'");
+    ASSERT_TRUE(runUntil([] { return text().ends_with("// more"); }));
+    const size_t asked = programQuestions().size();
+    programAnswers() = {2}; // Cancel
+    ASSERT_TRUE(requestClose(gProgram->mainWindow()));
+    ASSERT_TRUE(runUntil([&] { return programQuestions().size() == asked + 1; }));
+    EXPECT_EQ(programQuestions().back(), "Save changes to kept.script?");
+    frames(3);
+    EXPECT_EQ(quitRequested, 0);
+    EXPECT_EQ(text(), std::string(kStartScript) + "// more");
+    programAnswers() = {0}; // Save
+    ASSERT_TRUE(requestClose(gProgram->mainWindow()));
+    ASSERT_TRUE(runUntil([] { return quitRequested == 1; }));
+    quitRequested = 0; // the tests go on in this process
+    EXPECT_EQ(TempDir::read(path), std::string(kStartScript) + "// more");
+    EXPECT_TRUE(runUntil([] { return title() == "Script - kept.script"; }));
+}
+
+TEST_F(EditorWindowTest, NewAsksFirstAndDiscardGoesAhead) {
+    scriptWndSetText("unsaved");
+    programAnswers() = {1}; // Discard
+    mainWindow("click 1 key ctrl+n");
+    ASSERT_TRUE(runUntil([] { return text().empty(); }));
+    EXPECT_EQ(programQuestions().back(), "Save changes to tree.script?");
+}
+
+TEST_F(EditorWindowTest, CtrlSWritesTheFileInPlaceWithoutADialog) {
+    const std::string path = dir.file("inplace.script");
+    TempDir::write(path, kStartScript);
+    ASSERT_TRUE(loadScript(path.c_str()));
+    editor("click 1 key ctrl+End");
+    editor("type '//a'");
+    ASSERT_TRUE(runUntil([] { return text().ends_with("//a"); }));
+    editor("key ctrl+s");
+    ASSERT_TRUE(runUntil([&] { return TempDir::read(path).ends_with("//a"); }));
+    EXPECT_TRUE(runUntil([] { return title() == "Script - inplace.script"; }));
+    editor("type b");
+    editor("key ctrl+s");
+    ASSERT_TRUE(runUntil([&] { return TempDir::read(path).ends_with("//ab"); }));
+    EXPECT_EQ(TempDir::read(path), std::string(kStartScript) + "//ab");
+    EXPECT_TRUE(gAsked.empty());
+}
+
+TEST_F(EditorWindowTest, UnsavedEditsGoToARecoveryFileThatTheNextLoadOffersBack) {
+    recoverySetInterval(0.3);
+    const std::string path = dir.file("rec.script"), recovery = dir.file(".rec.script.recover");
+    TempDir::write(path, kStartScript);
+    ASSERT_TRUE(loadScript(path.c_str()));
+    editor("click 1 key ctrl+End");
+    editor("type '//lost'");
+    ASSERT_TRUE(runUntil([] { return text().ends_with("//lost"); }));
+    ASSERT_TRUE(runUntil([&] { return TempDir::read(recovery).ends_with("//lost"); }));
+    EXPECT_EQ(TempDir::read(recovery), std::string(kStartScript) + "//lost");
+    // As after a crash: the script is loaded again with its recovery file beside it.
+    const size_t asked = programQuestions().size();
+    programAnswers() = {0}; // Restore
+    ASSERT_TRUE(loadScript(path.c_str()));
+    ASSERT_EQ(programQuestions().size(), asked + 1);
+    EXPECT_EQ(programQuestions().back(),
+              "rec.script has unsaved edits from an earlier session: Restore or Discard?");
+    EXPECT_EQ(text(), std::string(kStartScript) + "//lost");
+    EXPECT_TRUE(runUntil([] { return title() == "Script - rec.script *"; }));
+    // Saved, the edits need no recovery file any more.
+    editor("key ctrl+s");
+    ASSERT_TRUE(runUntil([&] { return TempDir::read(path).ends_with("//lost"); }));
+    EXPECT_TRUE(runUntil([&] { return !std::filesystem::exists(recovery); }));
+    recoverySetInterval(30);
 }
 
 } // namespace

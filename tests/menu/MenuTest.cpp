@@ -96,11 +96,13 @@ protected:
 
 TEST_F(MenuTest, TheMenuHasItsItemsKeysAndIds) {
     const std::vector<PlatMenuItem>& menu = nullPlatformWindow().menu;
-    ASSERT_EQ(menu.size(), 14u); // the script menu's eight, then the View menu
+    ASSERT_EQ(menu.size(), 16u); // the script menu's ten, then the View menu
     const std::pair<int, int> want[] = {{ID_FILE_NEW, PLAT_KEY_CTRL | 'N'},
                                         {ID_FILE_OPEN, PLAT_KEY_CTRL | 'O'},
                                         {ID_FILE_SAVE, PLAT_KEY_CTRL | 'S'},
+                                        {ID_FILE_SAVE_AS, PLAT_KEY_CTRL | PLAT_KEY_SHIFT | 'S'},
                                         {ID_FILE_RUN, VK_F5},
+                                        {ID_FILE_STOP, 0},
                                         {ID_FILE_RELOAD, 0},
                                         {0, 0},
                                         {ID_FILE_EXIT, 0},
@@ -109,13 +111,13 @@ TEST_F(MenuTest, TheMenuHasItsItemsKeysAndIds) {
         EXPECT_EQ(menu[i].id, want[i].first) << i;
         EXPECT_EQ(menu[i].key, want[i].second) << i;
     }
-    EXPECT_EQ(menu[4].flags, PLAT_MENU_TOGGLE);
-    EXPECT_STREQ(menu[6].path, "&File/E&xit");
+    EXPECT_EQ(menu[6].flags, PLAT_MENU_TOGGLE);
+    EXPECT_STREQ(menu[8].path, "&File/E&xit");
     const int viewIds[] = {ID_VIEW_FRAME, ID_VIEW_RESET, 0, ID_VIEW_HEADLIGHT, ID_VIEW_WIREFRAME,
                            ID_VIEW_FPS};
     for (size_t i = 0; i < std::size(viewIds); ++i) {
-        EXPECT_EQ(menu[8 + i].id, viewIds[i]) << i;
-        EXPECT_EQ(std::string(menu[8 + i].path).rfind("&View/", 0), 0u) << i;
+        EXPECT_EQ(menu[10 + i].id, viewIds[i]) << i;
+        EXPECT_EQ(std::string(menu[10 + i].path).rfind("&View/", 0), 0u) << i;
     }
 }
 
@@ -178,7 +180,7 @@ TEST_F(MenuTest, OpenLoadsWithoutRunningAndTheDialogStartsFromTheLastChoice) {
     EXPECT_EQ(nullEditor().title, "Script - a.script");
     // Cancelled: nothing changes, and the next dialog starts from the same path.
     command(ID_FILE_OPEN);
-    command(ID_FILE_SAVE);
+    command(ID_FILE_SAVE_AS);
     EXPECT_EQ(text(), kFiveVertices);
     ASSERT_EQ(gDialogs.asked.size(), 3u);
     EXPECT_EQ(gDialogs.asked[0], std::make_pair(PLAT_FILE_OPEN, std::string()));
@@ -187,25 +189,38 @@ TEST_F(MenuTest, OpenLoadsWithoutRunningAndTheDialogStartsFromTheLastChoice) {
     EXPECT_EQ(std::filesystem::current_path(), dir.path());
 }
 
-TEST_F(MenuTest, SaveWritesTheTextWithItsZeroAndMakesItTheEditorsFile) {
+TEST_F(MenuTest, SaveWritesTheTextAndMakesItTheEditorsFile) {
     scriptWndSetText("// a\r\nvoid main() { }\r\n");
     EXPECT_EQ(nullEditor().title, "Script - tree.script *");
     const std::string path = dir.file("b.script");
     gDialogs.answers = {path};
-    EXPECT_TRUE(command(ID_FILE_SAVE));
-    EXPECT_EQ(TempDir::read(path), std::string("// a\r\nvoid main() { }\r\n\0", 24));
+    EXPECT_TRUE(command(ID_FILE_SAVE_AS));
+    ASSERT_EQ(gDialogs.asked.size(), 1u);
+    EXPECT_EQ(gDialogs.asked[0], std::make_pair(PLAT_FILE_SAVE, std::string("tree.script")));
+    EXPECT_EQ(TempDir::read(path), "// a\r\nvoid main() { }\r\n");
     EXPECT_EQ(nullEditor().title, "Script - b.script");
     EXPECT_EQ(scriptWndFile(), path);
     EXPECT_TRUE(appErrorBoxes().empty());
+}
+
+TEST_F(MenuTest, SaveWritesTheEditorsFileInPlaceWithoutADialog) {
+    scriptWndSetText("void main() { }\n");
+    EXPECT_TRUE(command(ID_FILE_SAVE));
+    EXPECT_EQ(TempDir::read("tree.script"), "void main() { }\n");
+    EXPECT_EQ(nullEditor().title, "Script - tree.script");
+    scriptWndSetText("void main() { int a; }\n");
+    EXPECT_TRUE(command(ID_FILE_SAVE));
+    EXPECT_EQ(TempDir::read("tree.script"), "void main() { int a; }\n");
+    EXPECT_TRUE(gDialogs.asked.empty());
 }
 
 TEST_F(MenuTest, AFailedSaveShowsItsBoxAndKeepsTheFile) {
     const std::string missing = dir.file("no/such/folder.script");
     const std::string tooLong = "/" + std::string(300, 'x') + ".script";
     gDialogs.answers = {missing, tooLong};
-    command(ID_FILE_SAVE);
+    command(ID_FILE_SAVE_AS);
     EXPECT_EQ(capture.take(), "scriptWndSave - fopen failed\n");
-    command(ID_FILE_SAVE); // a path that does not fit the dialogs' buffer
+    command(ID_FILE_SAVE_AS); // a path that does not fit the dialogs' buffer
     ASSERT_EQ(appErrorBoxes().size(), 2u);
     EXPECT_EQ(appErrorBoxes()[0], "unable to save to file " + missing);
     EXPECT_EQ(appErrorBoxes()[1], "unable to save to file " + tooLong);

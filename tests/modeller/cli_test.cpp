@@ -7,8 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 #include <regex>
 #include <sstream>
 #include <sys/stat.h>
@@ -74,10 +77,7 @@ TEST_F(CliTest, RunsScriptsAndPrintsWhatTheConsolePrints) {
     EXPECT_EQ(r.out, kReport);
     const CliResult bad = runCli({script("bad.script", "void main() {\n  y = 2;\n}\n")});
     EXPECT_EQ(bad.out,
-              "error compiling: error: line 2 col 9 - the variable y has not been defined\n"
-              "created 0 vtxs, 0 tris\n"
-              "min range: 0.000000 0.000000 0.000000\n"
-              "max range: 0.000000 0.000000 0.000000\n");
+              "error compiling: error: line 2 col 9 - the variable y has not been defined\n");
 }
 
 TEST_F(CliTest, ArgumentsRunInOrder) {
@@ -127,9 +127,37 @@ TEST_F(CliTest, DumpCompilesWithoutRunning) {
     EXPECT_EQ(r.out.find("created"), std::string::npos);
 }
 
+constexpr char kEndless[] = "void spin() {\n    int a;\n    a = 1;\n    while (a == 1) { }\n}\n"
+                            "void main() {\n    int r;\n    r = vertexRangeAlloc(2);\n"
+                            "    spin();\n}\n";
+
+TEST_F(CliTest, TimeoutStopsAnEndlessRunAndReportsWhereItWas) {
+    const std::string endless = script("endless.script", kEndless);
+    const CliResult r = runCli({"--timeout", "0.2", endless, "-e", "whence 0"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "script stopped: interrupted at line 4 (called from line 9)\n"
+                     "created 2 vtxs, 0 tris\n"
+                     "min range: 0.000000 0.000000 0.000000\n"
+                     "max range: 0.000000 0.000000 0.000000\n"
+                     "whence: no triangle 0, the mesh has 0 triangles\n");
+    EXPECT_EQ(r.err, endless + ":4: error: interrupted (called from line 9)\n");
+    for (const char* bad : {"0", "-1", "soon", "1e99"})
+        EXPECT_EQ(runCli({"--timeout", bad, endless}).status, 2) << bad;
+}
+
+TEST_F(CliTest, CtrlCStopsTheRunReportsItAndExits130) {
+    const std::string endless = script("endless.script", kEndless);
+    ChildProcess cli(FW_BINARY_DIR "/fernwick-cli", {"-q", endless, "-e", "whence 0"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(cli.running());
+    cli.signal(SIGINT);
+    EXPECT_EQ(cli.wait(), 130);
+    EXPECT_EQ(cli.stderrText(), endless + ":4: error: interrupted (called from line 9)\n");
+}
+
 TEST_F(CliTest, HelpShowsTheUsage) {
     const char* usage =
-        "usage: fernwick-cli [-q] [--hardwarnings] [--up Y|Z] [--export-format FORMAT]\n";
+        "usage: fernwick-cli [-q] [--hardwarnings] [--timeout SECONDS] [--up Y|Z]\n";
     EXPECT_EQ(runCli({"-h"}).out.rfind(usage, 0), 0u);
     EXPECT_EQ(runCli({}).out.rfind(usage, 0), 0u);
 }

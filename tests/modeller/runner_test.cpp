@@ -43,15 +43,15 @@ constexpr char kEmptyReport[] = "created 0 vtxs, 0 tris\n"
                                 "min range: 0.000000 0.000000 0.000000\n"
                                 "max range: 0.000000 0.000000 0.000000\n";
 
-TEST_F(RunnerTest, CompileErrorLeavesAnEmptyMesh) {
+TEST_F(RunnerTest, CompileErrorKeepsTheMesh) {
     run("void main() { int r; r = vertexRangeAlloc(3); }");
     EXPECT_EQ(gMesh.vertexCount, 3);
-    const int failures = scriptRunFailures();
+    const int failures = scriptRunFailures(), runs = scriptRunCount();
     EXPECT_EQ(run("void main() {\n  int x;\n  x = 1 + 2.0;\n}\n", RUN_COMPILE_ERROR),
-              std::string("error compiling: error: line 5 col 1 - tried to add/sub exprs of "
-                          "differing type\n") +
-                  kEmptyReport);
+              "error compiling: error: line 5 col 1 - tried to add/sub exprs of differing type\n");
+    EXPECT_EQ(gMesh.vertexCount, 3);
     EXPECT_EQ(scriptRunFailures(), failures + 1);
+    EXPECT_EQ(scriptRunCount(), runs + 1);
 }
 
 TEST_F(RunnerTest, MissingMainIsReported) {

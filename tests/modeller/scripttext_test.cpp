@@ -40,11 +40,17 @@ TEST_F(ScriptTextTest, StartsWithTheEditorsInitialText) {
     EXPECT_EQ(text(), "//code goes here\r\n");
 }
 
-TEST_F(ScriptTextTest, SaveWritesTheTerminatorAndLoadStopsAtIt) {
+TEST_F(ScriptTextTest, SaveEndsWithTheLastCharacterAndLoadStopsAtAZero) {
     const std::string path = dir.file("a.script");
     scriptWndSetText("void main() { }\r\n");
     ASSERT_TRUE(scriptWndSave(path.c_str()));
-    EXPECT_EQ(TempDir::read(path), std::string("void main() { }\r\n\0", 18));
+    EXPECT_EQ(TempDir::read(path), "void main() { }\r\n");
+    // A file saved with a trailing zero byte by an older version loads, and saves without it.
+    TempDir::write(path, std::string("void main() { }\r\n\0", 18));
+    ASSERT_TRUE(loadScript(path.c_str()));
+    EXPECT_EQ(text(), "void main() { }\r\n");
+    ASSERT_TRUE(scriptWndSave(path.c_str()));
+    EXPECT_EQ(TempDir::read(path), "void main() { }\r\n");
     scriptWndSetText("other");
     ASSERT_TRUE(loadScript(path.c_str()));
     EXPECT_EQ(text(), "void main() { }\r\n");
@@ -52,11 +58,15 @@ TEST_F(ScriptTextTest, SaveWritesTheTerminatorAndLoadStopsAtIt) {
     EXPECT_EQ(console.take(), "");
 }
 
-TEST_F(ScriptTextTest, EmptyTextSavesOneZeroByteAndLoadsBack) {
+TEST_F(ScriptTextTest, EmptyTextSavesAnEmptyFileAndOneZeroByteLoadsAsEmpty) {
     const std::string path = dir.file("empty.script");
     scriptWndSetText("");
     ASSERT_TRUE(scriptWndSave(path.c_str()));
-    EXPECT_EQ(TempDir::read(path), std::string(1, '\0'));
+    EXPECT_EQ(TempDir::read(path), "");
+    scriptWndSetText("x");
+    EXPECT_TRUE(loadScript(path.c_str()));
+    EXPECT_EQ(text(), "");
+    TempDir::write(path, std::string(1, '\0'));
     scriptWndSetText("x");
     EXPECT_TRUE(loadScript(path.c_str()));
     EXPECT_EQ(text(), "");
@@ -66,10 +76,6 @@ TEST_F(ScriptTextTest, LoadFailuresKeepTheText) {
     scriptWndSetText("kept");
     EXPECT_FALSE(loadScript(dir.file("missing.script").c_str()));
     EXPECT_EQ(console.take(), "loadScript - fopen failed\n");
-    const std::string zero = dir.file("zero.script");
-    TempDir::write(zero, "");
-    EXPECT_FALSE(loadScript(zero.c_str()));
-    EXPECT_EQ(console.take(), "loadScript - fread failed\n");
     // A folder, a FIFO (whose open would wait for a writer) and a device are not read.
     ASSERT_EQ(mkfifo(dir.file("fifo.script").c_str(), 0600), 0);
     const struct {
@@ -127,7 +133,7 @@ TEST_F(ScriptTextTest, FailedWriteKeepsTheOldFile) {
     // A save that succeeds replaces the file and keeps its permissions.
     scriptWndSetText("new");
     ASSERT_TRUE(scriptWndSave(path.c_str()));
-    EXPECT_EQ(TempDir::read(path), std::string("new\0", 4));
+    EXPECT_EQ(TempDir::read(path), "new");
     struct stat st;
     ASSERT_EQ(stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
@@ -140,7 +146,7 @@ TEST_F(ScriptTextTest, SaveThroughALinkReplacesTheTarget) {
     scriptWndSetText("new");
     ASSERT_TRUE(scriptWndSave(link.c_str()));
     EXPECT_TRUE(std::filesystem::is_symlink(link));
-    EXPECT_EQ(TempDir::read(target), std::string("new\0", 4));
+    EXPECT_EQ(TempDir::read(target), "new");
 }
 
 // A save never turns a link or a special file into something else, and never splits a
@@ -157,16 +163,16 @@ TEST_F(ScriptTextTest, SaveKeepsLinksAndRefusesSpecialFiles) {
     TempDir::write(a, "old");
     std::filesystem::create_hard_link(a, b);
     ASSERT_TRUE(scriptWndSave(a.c_str()));
-    EXPECT_EQ(TempDir::read(b), std::string("new\0", 4));
+    EXPECT_EQ(TempDir::read(b), "new");
 
     std::filesystem::create_symlink("later.script", dir.file("dangling.script"));
     ASSERT_TRUE(scriptWndSave(dir.file("dangling.script").c_str()));
     EXPECT_TRUE(std::filesystem::is_symlink(dir.file("dangling.script")));
-    EXPECT_EQ(TempDir::read(dir.file("later.script")), std::string("new\0", 4));
+    EXPECT_EQ(TempDir::read(dir.file("later.script")), "new");
 
     const std::string longName = dir.file(std::string(243, 'n') + ".script"); // 250 characters
     ASSERT_TRUE(scriptWndSave(longName.c_str()));
-    EXPECT_EQ(TempDir::read(longName), std::string("new\0", 4));
+    EXPECT_EQ(TempDir::read(longName), "new");
     EXPECT_EQ(filesInDir(), 7u); // no temporary file left
     EXPECT_EQ(console.take(), "");
 }

@@ -5,6 +5,7 @@
 #include "../support/MainLoop.h"
 #include "../support/RunningProgram.h"
 #include "../support/XPixels.h"
+#include "../editorwin/CloseRequest.h"
 
 #include "app/Scene.h"
 #include "app/ViewNavigation.h"
@@ -15,17 +16,21 @@
 #include "engine/Cvar.h"
 #include "engine/Texture.h"
 #include "engine/gl/TextureGL.h"
+#include "editor/ScriptWindow.h"
 #include "foundation/Display.h"
 #include "foundation/ErrorBox.h"
 #include "foundation/Foundation.h"
 #include "foundation/OpenGLHandler.h"
 #include "modeller/ScriptRunner.h"
+#include "modeller/ScriptText.h"
 #include "modeller/mesh.h"
 #include "platform/Platform.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+
 #include <chrono>
 #include <fstream>
 #include <cstdlib>
@@ -352,6 +357,90 @@ TEST(ExampleStl, ClosedShapesHaveNoOpenEdges) {
             << report;
         EXPECT_NE(report.find("Backwards edges       :     0"), std::string::npos) << name;
     }
+}
+
+// The view's bottom rows, where the bands are drawn.
+std::vector<uint8_t> bottomRows() {
+    return windowRegion(gProgram->mainWindow(), 0, kMenu + 440, 640, 40);
+}
+
+int redPixels(const std::vector<uint8_t>& rgb) {
+    int red = 0;
+    for (size_t i = 0; i + 2 < rgb.size(); i += 3)
+        if (rgb[i] > 150 && rgb[i + 1] < 60 && rgb[i + 2] < 60) ++red;
+    return red;
+}
+
+TEST_F(SceneTest, AFailedCompileKeepsTheMeshAndShowsItsErrorInARedBand) {
+    const std::vector<uint8_t> before = windowRegion(gProgram->mainWindow(), 220, kMenu + 130, 200, 200);
+    EXPECT_EQ(redPixels(bottomRows()), 0);
+    scriptWndSetText("void main() {\n    int a;\n    a = b;\n}\n");
+    conExecute("run");
+    frames(2);
+    EXPECT_EQ(windowRegion(gProgram->mainWindow(), 220, kMenu + 130, 200, 200), before);
+    EXPECT_EQ(sceneFailureText(),
+              "tree.script:3:9: error: the variable b has not been defined");
+    // A red band with the text's white glyphs in it.
+    const std::vector<uint8_t> band = bottomRows();
+    EXPECT_GT(redPixels(band), 640 * 8);
+    int white = 0;
+    for (size_t i = 0; i + 2 < band.size(); i += 3)
+        if (band[i] > 200 && band[i + 1] > 200 && band[i + 2] > 200) ++white;
+    EXPECT_GT(white, 100);
+    commandOutput("import -silent -window " + gProgram->mainWindow() + " " FW_BINARY_DIR
+                  "/scene-error-band.png");
+    // The next run takes it away.
+    scriptWndSetText(kSceneScript);
+    conExecute("run");
+    frames(2);
+    EXPECT_EQ(sceneFailureText(), "");
+    EXPECT_EQ(redPixels(bottomRows()), 0);
+}
+
+TEST_F(SceneTest, EscStopsAnEndlessLoopWhileTheWindowLivesOn) {
+    const std::string loop = "void main() {\n    int a;\n    a = vertexRangeAlloc(3);\n"
+                             "    while (a == a) { }\n}\n";
+    scriptWndSetText(loop.c_str());
+    const std::vector<uint8_t> tube = windowRegion(gProgram->mainWindow(), 220, kMenu + 130, 200, 200);
+    const size_t questions = programQuestions().size();
+    programAnswers() = {2}; // Cancel
+    std::vector<uint8_t> early, late, shownMeanwhile;
+    std::chrono::steady_clock::time_point escape;
+    // The run holds this thread: another one looks at the window and presses the keys.
+    std::thread user([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        early = bottomRows();
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        late = bottomRows();
+        shownMeanwhile = windowRegion(gProgram->mainWindow(), 220, kMenu + 130, 200, 200);
+        commandOutput("import -silent -window " + gProgram->mainWindow() + " " FW_BINARY_DIR
+                      "/scene-running.png");
+        requestClose(gProgram->mainWindow());
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        escape = std::chrono::steady_clock::now();
+        xdotool("key Escape");
+    });
+    EXPECT_EQ(runScript(), RUN_STOPPED);
+    const auto stopped = std::chrono::steady_clock::now();
+    user.join();
+    const double latencyMs = std::chrono::duration<double, std::milli>(stopped - escape).count();
+    RecordProperty("stop_latency_ms", std::to_string(latencyMs));
+    std::printf("stop latency: %.1f ms (xdotool's start included)\n", latencyMs);
+    EXPECT_LT(latencyMs, 100.0);
+    EXPECT_EQ(scriptLastRun().message, "interrupted");
+    EXPECT_EQ(scriptLastRun().line, 4);
+    // The window redrew the mesh from before the run, and the notice appeared.
+    EXPECT_EQ(shownMeanwhile, tube);
+    EXPECT_NE(early, late);
+    // The close request was asked about during the run, and Cancel kept everything going.
+    EXPECT_EQ(programQuestions().size(), questions + 1);
+    EXPECT_EQ(quitRequested, 0);
+    // What the run built before the stop is kept, and the stop is no error to show.
+    EXPECT_EQ(gMesh.vertexCount, 3);
+    EXPECT_EQ(sceneFailureText(), "");
+    scriptWndSetText(kSceneScript);
+    conExecute("run");
+    frames(2);
 }
 
 } // namespace

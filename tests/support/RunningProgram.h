@@ -1,6 +1,8 @@
 // The whole windowed program in the test's process, under an X server of its own, started
 // once before the first test of a program and shut down after the last: it works in a
 // folder whose tree.script holds the given text, and message boxes are answered at once.
+// Questions are answered from programAnswers (indices, in order; once they run out, the
+// last answer, which changes nothing) and recorded in programQuestions.
 #pragma once
 
 #include "Process.h"
@@ -20,6 +22,17 @@
 #include <memory>
 #include <string>
 
+#include <vector>
+
+inline std::vector<int>& programAnswers() {
+    static std::vector<int> answers;
+    return answers;
+}
+inline std::vector<std::string>& programQuestions() {
+    static std::vector<std::string> questions;
+    return questions;
+}
+
 class RunningProgram : public ::testing::Environment {
 public:
     // beforeStart runs just before the program starts, for replacements of its own.
@@ -31,6 +44,13 @@ public:
         ASSERT_TRUE(server_.start(screen_.c_str()));
         dir_ = std::make_unique<SceneDir>(script_);
         errorBoxSetSink([](const char*) { return 1; });
+        questionBoxSetSink([](const char* text, const char* const*, int count) {
+            programQuestions().emplace_back(text);
+            if (programAnswers().empty()) return count - 1;
+            const int answer = programAnswers().front();
+            programAnswers().erase(programAnswers().begin());
+            return answer;
+        });
         if (beforeStart_) beforeStart_();
         textureInstallOpenGL(&hasTextureCubeMap);
         app3dSetApplication({appInit, appFrame, appShutdown});
