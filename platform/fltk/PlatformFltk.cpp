@@ -34,6 +34,7 @@ bool displayOpen = false;
 std::string displayError;
 
 class GlView;
+class MenuBar;
 
 class MainWindow : public Fl_Window {
 public:
@@ -42,8 +43,9 @@ public:
 
     long send(const Event& event) { return proc ? proc(event, user) : 0; }
     void sendSize();
+    void sendDrop(const char* text, int length);
 
-    Fl_Menu_Bar* menu;
+    MenuBar* menu;
     GlView* view;
     EventProc proc;
     void* user;
@@ -78,6 +80,34 @@ public:
     unsigned buttons = 0;
 };
 
+// A file drop is handed by FLTK to whichever widget is under the pointer when it ends, and
+// only a widget that accepted the drag is asked for the data. Every widget of the main
+// window therefore accepts a drag and passes the dropped text to the window.
+int dropEvent(MainWindow* owner, int event) {
+    switch (event) {
+    case FL_DND_ENTER:
+    case FL_DND_DRAG:
+    case FL_DND_LEAVE:
+    case FL_DND_RELEASE:
+        return 1;
+    case FL_PASTE:
+        owner->sendDrop(Fl::event_text(), Fl::event_length());
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+class MenuBar : public Fl_Menu_Bar {
+public:
+    MenuBar(MainWindow* owner, int x, int y, int w, int h)
+        : Fl_Menu_Bar(x, y, w, h), owner(owner) {}
+    int handle(int event) override {
+        return dropEvent(owner, event) || Fl_Menu_Bar::handle(event);
+    }
+    MainWindow* owner;
+};
+
 unsigned buttonFlag(int fltkButton) {
     switch (fltkButton) {
     case FL_LEFT_MOUSE:
@@ -101,6 +131,12 @@ int GlView::handle(int event) {
     case FL_ENTER:
     case FL_LEAVE:
         return 1;
+    case FL_DND_ENTER:
+    case FL_DND_DRAG:
+    case FL_DND_LEAVE:
+    case FL_DND_RELEASE:
+    case FL_PASTE:
+        return dropEvent(owner, event);
     case FL_KEYDOWN:
     case FL_KEYUP: {
         // Keys held with Alt belong to the menu bar's shortcuts, as system keys would.
@@ -144,7 +180,7 @@ int GlView::handle(int event) {
 MainWindow::MainWindow(int x, int y, int w, int h, const char* title, EventProc proc, void* user)
     : Fl_Window(x, y, w, h), proc(proc), user(user) {
     copy_label(title);
-    menu = new Fl_Menu_Bar(0, 0, w, kMenuBarHeight);
+    menu = new MenuBar(this, 0, 0, w, kMenuBarHeight);
     view = new GlView(this, 0, kMenuBarHeight, w, h - kMenuBarHeight);
     end();
     resizable(view);
@@ -166,24 +202,30 @@ void MainWindow::sendSize() {
     send(e);
 }
 
+void MainWindow::sendDrop(const char* text, int length) {
+    if (!text) return;
+    std::vector<std::string> paths = droppedPaths(text, length);
+    std::vector<const char*> list;
+    for (const std::string& p : paths)
+        list.push_back(p.c_str());
+    Event e{EV_DROPFILES};
+    e.files = list.data();
+    e.fileCount = static_cast<int>(list.size());
+    if (e.fileCount > 0) send(e);
+}
+
 int MainWindow::handle(int event) {
     switch (event) {
     case FL_DND_ENTER:
     case FL_DND_DRAG:
+        // The widget under the pointer takes the drag, so that it is the one FLTK asks at
+        // the release; the window itself takes it where no widget is.
+        if (!Fl_Window::handle(event)) Fl::belowmouse(this);
+        return 1;
     case FL_DND_LEAVE:
     case FL_DND_RELEASE:
-        return 1;
-    case FL_PASTE: {
-        std::vector<std::string> paths = droppedPaths(Fl::event_text(), Fl::event_length());
-        std::vector<const char*> list;
-        for (const std::string& p : paths)
-            list.push_back(p.c_str());
-        Event e{EV_DROPFILES};
-        e.files = list.data();
-        e.fileCount = static_cast<int>(list.size());
-        if (e.fileCount > 0) send(e);
-        return 1;
-    }
+    case FL_PASTE:
+        return dropEvent(this, event);
     case FL_HIDE:
         // A hide we did not ask for is a minimise: the view measures 0 x 0 until restored.
         if (!hiddenByUs && !minimised) {
