@@ -144,6 +144,9 @@ int optionsParse(int argc, char** argv, Options* options) {
 
         std::string error;
         Define define;
+        // An empty name, or one naming a folder, would write hidden ".obj" files.
+        if (action.kind == SAVE && (action.operand.empty() || action.operand.back() == '/'))
+            return usageError("-o \"" + action.operand + "\": give a file name");
         if (action.kind == SAVE && !outputFormatOf(action.operand, nullptr))
             return usageError("-o " + action.operand + ": unknown extension; known: " +
                               kKnownExtensions + ", or none for .obj");

@@ -202,6 +202,8 @@ TEST_F(OptionsTest, UsageErrors) {
          "or none for .obj\n"},
         {{"-o", "x."}, "fernwick-cli: -o x.: unknown extension"},
         {{"-o", "run.v2"}, "fernwick-cli: -o run.v2: unknown extension"},
+        {{"-o", ""}, "fernwick-cli: -o \"\": give a file name\n"},
+        {{"-o", "models/"}, "fernwick-cli: -o \"models/\": give a file name"},
         {{"--seed", "abc"}, "fernwick-cli: --seed abc: give a whole number"},
         {{"--seed", "4294967296"}, "fernwick-cli: --seed 4294967296: give a whole number"},
         {{"--seed", "-2147483649"}, "fernwick-cli: --seed -2147483649: give a whole number"},
