@@ -17,6 +17,7 @@
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,6 +30,17 @@ namespace {
 
 constexpr int kMenuBarHeight = 25;
 
+// The main window, while one exists: a stop signal closes it.
+class MainWindow;
+MainWindow* gMainWindow = nullptr;
+
+// A SIGINT, SIGTERM or SIGHUP not yet acted on; the main loop acts on it.
+volatile sig_atomic_t gStopSignal = 0;
+
+void onStopSignal(int signal) {
+    gStopSignal = signal;
+}
+
 bool displayTried = false;
 bool displayOpen = false;
 std::string displayError;
@@ -39,6 +51,7 @@ class MenuBar;
 class MainWindow : public Fl_Window {
 public:
     MainWindow(int x, int y, int w, int h, const char* title, EventProc proc, void* user);
+    ~MainWindow() override;
     int handle(int event) override;
 
     long send(const Event& event) { return proc ? proc(event, user) : 0; }
@@ -107,6 +120,35 @@ public:
     }
     MainWindow* owner;
 };
+
+// The window's close button, and everything that ends the program as it does (the stop
+// signals): the application hears a close request and decides, as for any close.
+void closeAsTheCloseButtonDoes(MainWindow* window) {
+    Event e{EV_CLOSE};
+    window->send(e);
+}
+
+// SIGINT, SIGTERM and SIGHUP end the window program as its close button does, between two
+// passes of the main loop; with no window to close they end it as they would by default.
+void actOnStopSignal() {
+    const int signal = gStopSignal;
+    if (signal == 0) return;
+    gStopSignal = 0;
+    if (gMainWindow) {
+        closeAsTheCloseButtonDoes(gMainWindow);
+        return;
+    }
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+void catchStopSignals() {
+    struct sigaction action = {};
+    action.sa_handler = onStopSignal;
+    sigemptyset(&action.sa_mask);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP})
+        sigaction(signal, &action, nullptr);
+}
 
 unsigned buttonFlag(int fltkButton) {
     switch (fltkButton) {
@@ -188,9 +230,13 @@ MainWindow::MainWindow(int x, int y, int w, int h, const char* title, EventProc 
     // Escape is a key like any other, not a way to close the window.
     callback([](Fl_Widget* w, void*) {
         if (Fl::event() == FL_SHORTCUT && Fl::event_key() == FL_Escape) return;
-        Event e{EV_CLOSE};
-        static_cast<MainWindow*>(w)->send(e);
+        closeAsTheCloseButtonDoes(static_cast<MainWindow*>(w));
     });
+    gMainWindow = this;
+}
+
+MainWindow::~MainWindow() {
+    if (gMainWindow == this) gMainWindow = nullptr;
 }
 
 void MainWindow::sendSize() {
@@ -272,6 +318,7 @@ bool platOpenDisplay(char* error, size_t errorSize) {
             // Held keys then repeat as key presses alone, without releases in between.
             XkbSetDetectableAutoRepeat(display, True, nullptr);
             displayOpen = true;
+            catchStopSignals();
         }
     }
     if (!displayOpen && error && errorSize)
@@ -491,11 +538,13 @@ void* platGLProcAddress(const char* name) {
 // Events, time, message box
 
 bool platEventsPending() {
-    return displayOpen && Fl::ready();
+    return displayOpen && (gStopSignal != 0 || Fl::ready());
 }
 
 void platDispatchEvents() {
-    if (displayOpen) Fl::check();
+    if (!displayOpen) return;
+    actOnStopSignal();
+    Fl::check();
 }
 
 uint64_t platCounterFrequency() {

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstring>
+
 namespace {
 
 const std::string kProgram = FW_BINARY_DIR "/fernwick";
@@ -44,6 +47,21 @@ TEST(Program, RunsTheTreeAndABoundKeyQuitsWithZero) {
     EXPECT_EQ(fernwick.wait(30), 0) << fernwick.stderrText();
     commandOutput("xdotool keyup q");
 }
+
+class ProgramStopSignal : public ::testing::TestWithParam<int> {};
+
+// Interrupted, terminated or hung up, the program ends as when its window is closed.
+TEST_P(ProgramStopSignal, EndsTheProgramAsAWindowCloseDoes) {
+    ChildProcess fernwick(kProgram, {}, kData, {"SDL_AUDIODRIVER=dummy"});
+    const std::string window = waitForWindow("D_Adarar3E");
+    ASSERT_FALSE(window.empty()) << fernwick.stderrText();
+    ASSERT_TRUE(fernwick.running());
+    fernwick.signal(GetParam());
+    EXPECT_EQ(fernwick.wait(), 0) << fernwick.stderrText();
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, ProgramStopSignal, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
+                         [](const auto& info) { return std::string(strsignal(info.param)); });
 
 struct NoDisplayCase {
     const char* name;
