@@ -18,6 +18,7 @@
 #include <X11/Xatom.h>
 
 #include <csignal>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -81,7 +82,12 @@ public:
     }
     void draw() override {}
 
+    // The view never grows past what GL can draw into or the screen can show: any X client
+    // may make the main window 32767 pixels square, and a drawable that size brings the
+    // rasteriser down. The rest of such a window stays empty around the view.
     void resize(int x, int y, int w, int h) override {
+        w = std::min(w, maxWidth());
+        h = std::min(h, maxHeight());
         const bool changed = w != this->w() || h != this->h();
         Fl_Gl_Window::resize(x, y, w, h);
         if (changed && !owner->minimised) owner->sendSize();
@@ -89,8 +95,14 @@ public:
 
     int handle(int event) override;
 
+    int maxWidth() const { return std::min(maxViewport[0], displaySide(true)); }
+    int maxHeight() const { return std::min(maxViewport[1], displaySide(false)); }
+    static int displaySide(bool width);
+
     MainWindow* owner;
     unsigned buttons = 0;
+    // GL's viewport limit, read once a context exists.
+    GLint maxViewport[2] = {16384, 16384};
 };
 
 // A file drop is handed by FLTK to whichever widget is under the pointer when it ends, and
@@ -148,6 +160,11 @@ void catchStopSignals() {
     sigemptyset(&action.sa_mask);
     for (int signal : {SIGINT, SIGTERM, SIGHUP})
         sigaction(signal, &action, nullptr);
+}
+
+int GlView::displaySide(bool width) {
+    if (!displayOpen) return 16384;
+    return width ? DisplayWidth(fl_display, fl_screen) : DisplayHeight(fl_display, fl_screen);
 }
 
 unsigned buttonFlag(int fltkButton) {
@@ -511,7 +528,11 @@ bool platGLCreateContext(PlatWindow* window) {
     MainWindow* w = window->window;
     showWindow(w);
     w->view->make_current();
-    return w->view->context() != nullptr;
+    if (!w->view->context()) return false;
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, w->view->maxViewport);
+    // The window may have been made larger than the view could be before the limit was known.
+    w->view->size(w->view->w(), w->view->h());
+    return true;
 }
 
 bool platGLMakeCurrent(PlatWindow* window) {
