@@ -62,8 +62,16 @@ std::string scratchName(const std::string& beside) {
 }
 
 // Creates a new file beside target for the new contents; -1 with errno when the folder does
-// not allow it.
+// not allow it. Where the file system allows, the file has no name until it is complete
+// (*name stays empty), so a process killed while writing leaves nothing behind.
 int createScratch(const std::string& target, std::string* name) {
+    name->clear();
+    const std::string prefix = folderPrefix(target);
+    const int anonymous =
+        open(prefix.empty() ? "." : prefix.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (anonymous >= 0) return anonymous;
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOENT)
+        return -1;
     for (int attempt = 0; attempt < 100; ++attempt) {
         *name = scratchName(target);
         const int fd = open(name->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -215,6 +223,11 @@ bool AtomicFile::finish() {
     }
     if (mode_ == REPLACE) {
         if (fsync(fd_) != 0) return fail(FileWriteError::WRITE, errno);
+        // A file without a name is named from its descriptor when it is put in place.
+        if (temp_.empty()) {
+            state_ = FINISHED;
+            return true;
+        }
         const int fd = fd_;
         fd_ = -1;
         if (close(fd) != 0) return fail(FileWriteError::WRITE, errno);
@@ -230,6 +243,12 @@ bool AtomicFile::put(bool keepOld) {
             backup_ = scratchName(target_);
             if (link(target_.c_str(), backup_.c_str()) != 0) backup_.clear();
         }
+        if (temp_.empty() && !nameAnonymous()) {
+            const int error = errno;
+            if (!backup_.empty()) unlink(backup_.c_str());
+            backup_.clear();
+            return fail(FileWriteError::RENAME, error);
+        }
         if (rename(temp_.c_str(), target_.c_str()) != 0) {
             const int error = errno;
             if (!backup_.empty()) unlink(backup_.c_str());
@@ -237,6 +256,7 @@ bool AtomicFile::put(bool keepOld) {
             return fail(FileWriteError::RENAME, error);
         }
         temp_.clear();
+        closeFile();
         state_ = PUT;
         return true;
     }
@@ -258,6 +278,21 @@ bool AtomicFile::put(bool keepOld) {
     pending_.clear();
     state_ = PUT;
     return true;
+}
+
+// Gives the complete nameless file a name beside the target, for the rename; the name exists
+// only between these two calls.
+bool AtomicFile::nameAnonymous() {
+    const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string name = scratchName(target_);
+        if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            temp_ = name;
+            return true;
+        }
+        if (errno != EEXIST) return false;
+    }
+    return false;
 }
 
 bool AtomicFile::restoreOld() {

@@ -1,7 +1,9 @@
 // Writing files so that a failure never costs the old contents.
 //
-// The new contents go to a temporary file beside the target. Every write, the sync and the
-// close are checked, and only a complete file is renamed over the target. On any failure
+// The new contents go to a temporary file beside the target, which has no name until it is
+// complete where the file system allows (O_TMPFILE), so that a killed process leaves no
+// file behind. Every write, the sync and the close are checked, and only a complete file is
+// renamed over the target. On any failure
 // the temporary file is removed and the target keeps its old contents. Several files can be
 // committed together (an OBJ and its MTL): either all of them land or none does.
 //
@@ -74,6 +76,7 @@ private:
     friend bool atomicCommitAll(std::span<AtomicFile* const> files, FileWriteError* error);
 
     bool openInPlace();
+    bool nameAnonymous();
     bool finish();
     bool put(bool keepOld);
     void undo();

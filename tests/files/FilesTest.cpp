@@ -259,6 +259,21 @@ TEST_F(FilesTest, FailedWriteKeepsTheOldFile) {
     EXPECT_EQ(names(), (std::set<std::string>{"single.obj", "linked.obj", "other-name.obj"}));
 }
 
+// Until it is complete the new file has no name, so a process killed while it writes
+// leaves nothing behind; a file that did not exist appears only once it is whole.
+TEST_F(FilesTest, NewContentsHaveNoNameUntilComplete) {
+    const std::string path = make("model.obj", "old");
+    const std::string fresh = dir.file("fresh.obj");
+    AtomicFile file, other;
+    ASSERT_TRUE(file.open(path) && file.write("new", 3));
+    ASSERT_TRUE(other.open(fresh) && other.write("more", 4));
+    EXPECT_EQ(names(), std::set<std::string>{"model.obj"});
+    ASSERT_TRUE(file.commit() && other.commit());
+    EXPECT_EQ(names(), (std::set<std::string>{"fresh.obj", "model.obj"}));
+    EXPECT_EQ(TempDir::read(path), "new");
+    EXPECT_EQ(TempDir::read(fresh), "more");
+}
+
 TEST_F(FilesTest, DiscardedFileLeavesNothing) {
     const std::string path = make("keep.obj", "old");
     {
