@@ -131,6 +131,54 @@ void syncFolder(const std::string& prefix) {
     close(fd);
 }
 
+// An in-place write first keeps the old contents in a file beside the target, under a name
+// made from the target's name, headed by that name; it goes once the write is complete. A
+// process killed in between leaves it, and the next write to the target puts it back.
+constexpr char kOldHeader[] = "fernwick old contents of ";
+
+std::string baseName(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string oldCopyName(const std::string& target) {
+    uint64_t h = 14695981039346656037u; // FNV-1a
+    for (char c : baseName(target))
+        h = (h ^ uint8_t(c)) * 1099511628211u;
+    std::string name = folderPrefix(target) + ".fw";
+    for (int i = 0; i < 6; ++i, h /= 36)
+        name += "0123456789abcdefghijklmnopqrstuvwxyz"[h % 36];
+    return name;
+}
+
+std::string oldCopyHeader(const std::string& target) {
+    return kOldHeader + baseName(target) + '\0';
+}
+
+// Puts back the old contents a killed in-place write left for target, if there are any.
+void restoreLeftOldContents(const std::string& target) {
+    const std::string copy = oldCopyName(target);
+    const int in = open(copy.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (in < 0) return;
+    std::string data;
+    struct stat st;
+    const bool ours = fstat(in, &st) == 0 && S_ISREG(st.st_mode) && readAll(in, &data) &&
+                      data.compare(0, oldCopyHeader(target).size(), oldCopyHeader(target)) == 0;
+    close(in);
+    if (!ours) return; // another file's, or not one of ours at all
+    const size_t skip = oldCopyHeader(target).size();
+    const int out = open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (out < 0) return;
+    const bool put = fstat(out, &st) == 0 && S_ISREG(st.st_mode) &&
+                     writeAll(out, data.data() + skip, data.size() - skip, 0) &&
+                     ftruncate(out, off_t(data.size() - skip)) == 0 && fsync(out) == 0;
+    close(out);
+    if (put) {
+        unlink(copy.c_str());
+        syncFolder(folderPrefix(target));
+    }
+}
+
 } // namespace
 
 AtomicFile::~AtomicFile() {
@@ -178,6 +226,7 @@ bool AtomicFile::open(const std::string& path) {
 
 bool AtomicFile::openInPlace() {
     mode_ = IN_PLACE;
+    restoreLeftOldContents(target_);
     haveOld_ = true;
     const int flags = O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC;
     fd_ = ::open(target_.c_str(), O_RDWR | flags);
@@ -261,23 +310,60 @@ bool AtomicFile::put(bool keepOld) {
         return true;
     }
     const off_t size = off_t(pending_.size());
+    // Where no copy can be kept (a folder we may not write to), the one in memory still
+    // covers every failure but a kill.
+    if (haveOld_) keepOldCopy();
     // Space is claimed before the first byte changes, so a full disk or a size limit is
     // found while the old contents are still whole.
     if (size > off_t(old_.size()) && fallocate(fd_, 0, 0, size) != 0 && errno != EOPNOTSUPP &&
         errno != ENOSYS) {
         const int error = errno;
-        restoreOld();
+        if (restoreOld()) dropOldCopy();
         return fail(FileWriteError::WRITE, error);
     }
     if (!writeAll(fd_, pending_.data(), pending_.size(), 0) || ftruncate(fd_, size) != 0 ||
         fsync(fd_) != 0) {
         const int error = errno;
-        restoreOld();
+        if (restoreOld()) dropOldCopy();
         return fail(FileWriteError::WRITE, error);
     }
     pending_.clear();
     state_ = PUT;
     return true;
+}
+
+// Writes the old contents, headed by the target's name, to a complete file under the
+// target's copy name before a byte of the target changes.
+bool AtomicFile::keepOldCopy() {
+    std::string name;
+    const int fd = createScratch(target_, &name);
+    if (fd < 0) return false;
+    const std::string header = oldCopyHeader(target_);
+    bool ok = writeAll(fd, header.data(), header.size()) && writeAll(fd, old_.data(), old_.size()) &&
+              fsync(fd) == 0;
+    const std::string copy = oldCopyName(target_);
+    if (ok && name.empty()) {
+        const std::string self = "/proc/self/fd/" + std::to_string(fd);
+        unlink(copy.c_str()); // one of ours, already put back by open()
+        ok = linkat(AT_FDCWD, self.c_str(), AT_FDCWD, copy.c_str(), AT_SYMLINK_FOLLOW) == 0;
+    } else if (ok) {
+        ok = rename(name.c_str(), copy.c_str()) == 0;
+    }
+    const int error = errno;
+    close(fd);
+    if (!ok && !name.empty()) unlink(name.c_str());
+    if (ok) {
+        syncFolder(folderPrefix(target_));
+        oldCopy_ = copy;
+    }
+    errno = error;
+    return ok;
+}
+
+void AtomicFile::dropOldCopy() {
+    if (oldCopy_.empty()) return;
+    unlink(oldCopy_.c_str());
+    oldCopy_.clear();
 }
 
 // Gives the complete nameless file a name beside the target, for the rename; the name exists
@@ -304,7 +390,7 @@ bool AtomicFile::restoreOld() {
 void AtomicFile::undo() {
     if (state_ != PUT) return;
     if (mode_ == IN_PLACE) {
-        restoreOld();
+        if (restoreOld()) dropOldCopy();
     } else if (!existed_) {
         unlink(target_.c_str());
     } else if (!backup_.empty() && rename(backup_.c_str(), target_.c_str()) == 0) {
@@ -315,6 +401,7 @@ void AtomicFile::undo() {
 }
 
 void AtomicFile::done() {
+    dropOldCopy();
     if (!backup_.empty()) unlink(backup_.c_str());
     backup_.clear();
     closeFile();
