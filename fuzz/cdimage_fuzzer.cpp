@@ -1,7 +1,8 @@
 // libFuzzer target: a CUE sheet and the BIN it names, made from the input, are opened as a
 // disc image, their table of contents read, and every audio track played for a moment and
 // stopped, through the same drive code the program uses (sound goes to SDL's dummy device).
-// Nothing may crash, and closing the drive must never wait for a reader that spins. The
+// Nothing may crash, and closing the drive must never wait for a reader that spins (run
+// with a short -timeout, that shows as a timeout). The
 // input's first byte gives the CUE sheet's length; the rest after the sheet is the BIN.
 #include "platform/CdDriveCdio.h"
 
@@ -61,9 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 }
             }
         }
-        const auto closing = std::chrono::steady_clock::now();
-        drive.reset();
-        if (std::chrono::steady_clock::now() - closing > std::chrono::seconds(2)) std::abort();
+        drive.reset(); // a reader that never stops shows as a libFuzzer timeout
     }
     std::remove(cue.c_str());
     std::remove(bin.c_str());

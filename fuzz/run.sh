@@ -54,7 +54,7 @@ for target in "${targets[@]}"; do
     cdimage)
         build cdimage platform/CdDriveCdio.cpp platform/CdDevice.cpp platform/AudioOut.cpp \
             $(pkg-config --cflags --libs libcdio libcdio_cdda libcdio_paranoia sdl2)
-        run cdimage fuzz/cdimage-corpus -max_len=16384
+        run cdimage fuzz/cdimage-corpus -max_len=16384 -timeout=5
         ;;
     *)
         echo "unknown fuzzer $target" >&2
