@@ -206,6 +206,9 @@ bool AtomicFile::open(const std::string& path) {
     if (!S_ISREG(st.st_mode))
         return fail(FileWriteError::OPEN, S_ISDIR(st.st_mode) ? EISDIR : kErrorNotRegularFile);
     existed_ = true;
+    // Whichever way it is written now, old contents a killed in-place write left go back
+    // first, so that they can never come back over a later write.
+    restoreLeftOldContents(target_);
     // The rename would replace a file that may not be written just as readily.
     if (faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0)
         return fail(FileWriteError::OPEN, errno);
@@ -226,7 +229,6 @@ bool AtomicFile::open(const std::string& path) {
 
 bool AtomicFile::openInPlace() {
     mode_ = IN_PLACE;
-    restoreLeftOldContents(target_);
     haveOld_ = true;
     const int flags = O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC;
     fd_ = ::open(target_.c_str(), O_RDWR | flags);
@@ -342,16 +344,16 @@ bool AtomicFile::keepOldCopy() {
     bool ok = writeAll(fd, header.data(), header.size()) && writeAll(fd, old_.data(), old_.size()) &&
               fsync(fd) == 0;
     const std::string copy = oldCopyName(target_);
+    // A file already under that name (one open() could not put back) is never replaced.
     if (ok && name.empty()) {
         const std::string self = "/proc/self/fd/" + std::to_string(fd);
-        unlink(copy.c_str()); // one of ours, already put back by open()
         ok = linkat(AT_FDCWD, self.c_str(), AT_FDCWD, copy.c_str(), AT_SYMLINK_FOLLOW) == 0;
     } else if (ok) {
-        ok = rename(name.c_str(), copy.c_str()) == 0;
+        ok = link(name.c_str(), copy.c_str()) == 0;
     }
     const int error = errno;
     close(fd);
-    if (!ok && !name.empty()) unlink(name.c_str());
+    if (!name.empty()) unlink(name.c_str());
     if (ok) {
         syncFolder(folderPrefix(target_));
         oldCopy_ = copy;
