@@ -247,6 +247,9 @@ int optionsParse(int argc, char** argv, Options* options) {
             return usageError("-o " + action.operand +
                               ": outputs come from the mesh made so far, so they belong after "
                               "the script");
+        // An empty name, or one naming a folder, would write hidden ".obj" files.
+        if (action.kind == SAVE && (action.operand.empty() || action.operand.back() == '/'))
+            return usageError("-o \"" + action.operand + "\": give a file name");
         if (action.kind == SAVE && action.operand == "-") {
             toStdout = true;
         } else if (action.kind == SAVE && !outputFormatOf(action.operand, nullptr))

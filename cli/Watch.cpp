@@ -58,21 +58,38 @@ private:
     sigset_t held_, savedMask_, waitMask_;
 };
 
-// Reads what inotify has to say; true when any of it concerns the file name.
-bool namesFile(int fd, const std::string& name) {
+// What inotify had to say since the last look.
+struct Look {
+    bool names = false;   // something happened to the file name (or events were lost)
+    bool dropped = false; // the folder's watch ended: the folder was removed or moved
+};
+
+Look readEvents(int fd, int wd, const std::string& name) {
     alignas(inotify_event) char buffer[16384];
-    bool match = false;
+    Look look;
     for (;;) {
         const ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n <= 0) return match;
+        if (n <= 0) return look;
         for (ssize_t at = 0; at < n;) {
             const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-            if (event->len > 0 && name == event->name) match = true;
-            if (event->mask & IN_Q_OVERFLOW) match = true; // events were lost: look again
+            if (event->len > 0 && name == event->name) look.names = true;
+            if (event->mask & IN_Q_OVERFLOW) look.names = true; // events were lost: look again
+            if (wd >= 0 && event->wd == wd &&
+                (event->mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED)))
+                look.dropped = true;
             at += ssize_t(sizeof(inotify_event) + event->len);
         }
     }
 }
+
+int addWatch(int fd, const std::string& folder) {
+    return inotify_add_watch(fd, folder.c_str(),
+                             IN_CLOSE_WRITE | IN_MODIFY | IN_MOVED_TO | IN_CREATE |
+                                 IN_DELETE_SELF | IN_MOVE_SELF);
+}
+
+// How often a folder that went away is looked for.
+constexpr int kLookForFolderMs = 200;
 
 // Saving is often several steps (truncate, write, rename); the run waits until the file
 // has been quiet for this long.
@@ -90,13 +107,19 @@ int watchScript(const Action& watch, const std::vector<Action>& after,
     // The folder is watched rather than the file, so that an editor that saves by writing
     // a new file and renaming it over the old one is seen too.
     const int fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (fd < 0 || inotify_add_watch(fd, folder.c_str(),
-                                    IN_CLOSE_WRITE | IN_MODIFY | IN_MOVED_TO | IN_CREATE) < 0) {
+    int wd = fd < 0 ? -1 : addWatch(fd, folder);
+    if (wd < 0) {
         std::fprintf(stderr, "fernwick-cli: cannot watch %s: %s\n", folder.c_str(),
                      std::strerror(errno));
         if (fd >= 0) close(fd);
         return 1;
     }
+    auto drop = [&] {
+        inotify_rm_watch(fd, wd); // a moved folder would still be watched
+        wd = -1;
+        std::fprintf(stderr, "fernwick-cli: %s was removed or moved; watching for it to come back\n",
+                     folder.c_str());
+    };
     gInterrupted = 0;
     StopSignals signals;
     while (!gInterrupted) {
@@ -106,10 +129,27 @@ int watchScript(const Action& watch, const std::vector<Action>& after,
         }
         std::fflush(stdout);
         bool changed = false;
-        while (!changed && !gInterrupted)
-            changed = signals.wait(fd, -1) && namesFile(fd, name);
-        while (!gInterrupted && signals.wait(fd, kQuietMs))
-            namesFile(fd, name);
+        while (!changed && !gInterrupted) {
+            if (wd < 0) {
+                // The folder is gone: look for it again now and then, and run the script
+                // once it is back with the script in it.
+                if (signals.wait(fd, kLookForFolderMs)) readEvents(fd, wd, name);
+                wd = addWatch(fd, folder);
+                if (wd < 0) continue;
+                std::fprintf(stderr, "fernwick-cli: watching %s again\n", folder.c_str());
+                changed = access(path.c_str(), F_OK) == 0;
+                continue;
+            }
+            if (!signals.wait(fd, -1)) continue;
+            const Look look = readEvents(fd, wd, name);
+            if (look.dropped) {
+                drop();
+                continue;
+            }
+            changed = look.names;
+        }
+        while (!gInterrupted && wd >= 0 && signals.wait(fd, kQuietMs))
+            if (readEvents(fd, wd, name).dropped) drop();
     }
     close(fd);
     return 0;

@@ -62,8 +62,16 @@ std::string scratchName(const std::string& beside) {
 }
 
 // Creates a new file beside target for the new contents; -1 with errno when the folder does
-// not allow it.
+// not allow it. Where the file system allows, the file has no name until it is complete
+// (*name stays empty), so a process killed while writing leaves nothing behind.
 int createScratch(const std::string& target, std::string* name) {
+    name->clear();
+    const std::string prefix = folderPrefix(target);
+    const int anonymous =
+        open(prefix.empty() ? "." : prefix.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (anonymous >= 0) return anonymous;
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOENT)
+        return -1;
     for (int attempt = 0; attempt < 100; ++attempt) {
         *name = scratchName(target);
         const int fd = open(name->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -123,6 +131,54 @@ void syncFolder(const std::string& prefix) {
     close(fd);
 }
 
+// An in-place write first keeps the old contents in a file beside the target, under a name
+// made from the target's name, headed by that name; it goes once the write is complete. A
+// process killed in between leaves it, and the next write to the target puts it back.
+constexpr char kOldHeader[] = "fernwick old contents of ";
+
+std::string baseName(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string oldCopyName(const std::string& target) {
+    uint64_t h = 14695981039346656037u; // FNV-1a
+    for (char c : baseName(target))
+        h = (h ^ uint8_t(c)) * 1099511628211u;
+    std::string name = folderPrefix(target) + ".fw";
+    for (int i = 0; i < 6; ++i, h /= 36)
+        name += "0123456789abcdefghijklmnopqrstuvwxyz"[h % 36];
+    return name;
+}
+
+std::string oldCopyHeader(const std::string& target) {
+    return kOldHeader + baseName(target) + '\0';
+}
+
+// Puts back the old contents a killed in-place write left for target, if there are any.
+void restoreLeftOldContents(const std::string& target) {
+    const std::string copy = oldCopyName(target);
+    const int in = open(copy.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (in < 0) return;
+    std::string data;
+    struct stat st;
+    const bool ours = fstat(in, &st) == 0 && S_ISREG(st.st_mode) && readAll(in, &data) &&
+                      data.compare(0, oldCopyHeader(target).size(), oldCopyHeader(target)) == 0;
+    close(in);
+    if (!ours) return; // another file's, or not one of ours at all
+    const size_t skip = oldCopyHeader(target).size();
+    const int out = open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (out < 0) return;
+    const bool put = fstat(out, &st) == 0 && S_ISREG(st.st_mode) &&
+                     writeAll(out, data.data() + skip, data.size() - skip, 0) &&
+                     ftruncate(out, off_t(data.size() - skip)) == 0 && fsync(out) == 0;
+    close(out);
+    if (put) {
+        unlink(copy.c_str());
+        syncFolder(folderPrefix(target));
+    }
+}
+
 } // namespace
 
 AtomicFile::~AtomicFile() {
@@ -150,6 +206,9 @@ bool AtomicFile::open(const std::string& path) {
     if (!S_ISREG(st.st_mode))
         return fail(FileWriteError::OPEN, S_ISDIR(st.st_mode) ? EISDIR : kErrorNotRegularFile);
     existed_ = true;
+    // Whichever way it is written now, old contents a killed in-place write left go back
+    // first, so that they can never come back over a later write.
+    restoreLeftOldContents(target_);
     // The rename would replace a file that may not be written just as readily.
     if (faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0)
         return fail(FileWriteError::OPEN, errno);
@@ -215,6 +274,11 @@ bool AtomicFile::finish() {
     }
     if (mode_ == REPLACE) {
         if (fsync(fd_) != 0) return fail(FileWriteError::WRITE, errno);
+        // A file without a name is named from its descriptor when it is put in place.
+        if (temp_.empty()) {
+            state_ = FINISHED;
+            return true;
+        }
         const int fd = fd_;
         fd_ = -1;
         if (close(fd) != 0) return fail(FileWriteError::WRITE, errno);
@@ -230,6 +294,12 @@ bool AtomicFile::put(bool keepOld) {
             backup_ = scratchName(target_);
             if (link(target_.c_str(), backup_.c_str()) != 0) backup_.clear();
         }
+        if (temp_.empty() && !nameAnonymous()) {
+            const int error = errno;
+            if (!backup_.empty()) unlink(backup_.c_str());
+            backup_.clear();
+            return fail(FileWriteError::RENAME, error);
+        }
         if (rename(temp_.c_str(), target_.c_str()) != 0) {
             const int error = errno;
             if (!backup_.empty()) unlink(backup_.c_str());
@@ -237,27 +307,80 @@ bool AtomicFile::put(bool keepOld) {
             return fail(FileWriteError::RENAME, error);
         }
         temp_.clear();
+        closeFile();
         state_ = PUT;
         return true;
     }
     const off_t size = off_t(pending_.size());
+    // Where no copy can be kept (a folder we may not write to), the one in memory still
+    // covers every failure but a kill.
+    if (haveOld_) keepOldCopy();
     // Space is claimed before the first byte changes, so a full disk or a size limit is
     // found while the old contents are still whole.
     if (size > off_t(old_.size()) && fallocate(fd_, 0, 0, size) != 0 && errno != EOPNOTSUPP &&
         errno != ENOSYS) {
         const int error = errno;
-        restoreOld();
+        if (restoreOld()) dropOldCopy();
         return fail(FileWriteError::WRITE, error);
     }
     if (!writeAll(fd_, pending_.data(), pending_.size(), 0) || ftruncate(fd_, size) != 0 ||
         fsync(fd_) != 0) {
         const int error = errno;
-        restoreOld();
+        if (restoreOld()) dropOldCopy();
         return fail(FileWriteError::WRITE, error);
     }
     pending_.clear();
     state_ = PUT;
     return true;
+}
+
+// Writes the old contents, headed by the target's name, to a complete file under the
+// target's copy name before a byte of the target changes.
+bool AtomicFile::keepOldCopy() {
+    std::string name;
+    const int fd = createScratch(target_, &name);
+    if (fd < 0) return false;
+    const std::string header = oldCopyHeader(target_);
+    bool ok = writeAll(fd, header.data(), header.size()) && writeAll(fd, old_.data(), old_.size()) &&
+              fsync(fd) == 0;
+    const std::string copy = oldCopyName(target_);
+    // A file already under that name (one open() could not put back) is never replaced.
+    if (ok && name.empty()) {
+        const std::string self = "/proc/self/fd/" + std::to_string(fd);
+        ok = linkat(AT_FDCWD, self.c_str(), AT_FDCWD, copy.c_str(), AT_SYMLINK_FOLLOW) == 0;
+    } else if (ok) {
+        ok = link(name.c_str(), copy.c_str()) == 0;
+    }
+    const int error = errno;
+    close(fd);
+    if (!name.empty()) unlink(name.c_str());
+    if (ok) {
+        syncFolder(folderPrefix(target_));
+        oldCopy_ = copy;
+    }
+    errno = error;
+    return ok;
+}
+
+void AtomicFile::dropOldCopy() {
+    if (oldCopy_.empty()) return;
+    unlink(oldCopy_.c_str());
+    oldCopy_.clear();
+}
+
+// Gives the complete nameless file a name beside the target, for the rename; the name exists
+// only between these two calls.
+bool AtomicFile::nameAnonymous() {
+    const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string name = scratchName(target_);
+        if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            temp_ = name;
+            return true;
+        }
+        if (errno != EEXIST) return false;
+    }
+    return false;
 }
 
 bool AtomicFile::restoreOld() {
@@ -269,7 +392,7 @@ bool AtomicFile::restoreOld() {
 void AtomicFile::undo() {
     if (state_ != PUT) return;
     if (mode_ == IN_PLACE) {
-        restoreOld();
+        if (restoreOld()) dropOldCopy();
     } else if (!existed_) {
         unlink(target_.c_str());
     } else if (!backup_.empty() && rename(backup_.c_str(), target_.c_str()) == 0) {
@@ -280,6 +403,7 @@ void AtomicFile::undo() {
 }
 
 void AtomicFile::done() {
+    dropOldCopy();
     if (!backup_.empty()) unlink(backup_.c_str());
     backup_.clear();
     closeFile();

@@ -1,7 +1,9 @@
 // Writing files so that a failure never costs the old contents.
 //
-// The new contents go to a temporary file beside the target. Every write, the sync and the
-// close are checked, and only a complete file is renamed over the target. On any failure
+// The new contents go to a temporary file beside the target, which has no name until it is
+// complete where the file system allows (O_TMPFILE), so that a killed process leaves no
+// file behind. Every write, the sync and the close are checked, and only a complete file is
+// renamed over the target. On any failure
 // the temporary file is removed and the target keeps its old contents. Several files can be
 // committed together (an OBJ and its MTL): either all of them land or none does.
 //
@@ -16,7 +18,9 @@
 //   The new file gets the old one's permissions and owner.
 // - A file with several names (hard links), one in a folder we may not write to, or one
 //   whose owner a new file could not keep, is written in place, so that it stays the same
-//   file. Its old contents are kept in memory meanwhile and put back if the write fails.
+//   file. Its old contents are kept in memory meanwhile and put back if the write fails,
+//   and on disk beside it (a hidden file headed by its name) until the write is complete:
+//   after a kill in between, the next write to the same file puts them back first.
 // - A file we may not write to, a folder, a device, a FIFO or a socket is refused by open().
 // Temporary names are short (".fw" and six characters), so that a file whose name is as
 // long as the system allows can still be saved.
@@ -74,6 +78,9 @@ private:
     friend bool atomicCommitAll(std::span<AtomicFile* const> files, FileWriteError* error);
 
     bool openInPlace();
+    bool nameAnonymous();
+    bool keepOldCopy();
+    void dropOldCopy();
     bool finish();
     bool put(bool keepOld);
     void undo();
@@ -92,6 +99,7 @@ private:
     std::string pending_;  // in place: the new contents
     std::string old_;      // in place: the old contents, to put back
     bool haveOld_ = false; // in place: old_ holds them (the file may not be readable)
+    std::string oldCopy_;  // in place: the old contents on disk while the write is under way
     FileWriteError error_;
 };
 

@@ -1,8 +1,13 @@
 // libFuzzer target: any byte string must compile to an error or to well-formed code,
-// terminate, and never crash. Built by fuzz/run.sh straight from the script sources.
+// terminate, and never crash; code that compiles then runs in the machine for a bounded
+// number of steps, with natives that read their arguments and return nothing. Built by
+// fuzz/run.sh straight from the script sources.
 #include "script/CodeProgram.h"
 #include "script/Compiler.h"
+#include "script/GlobalStack.h"
 #include "script/LexemeParser.h"
+#include "script/ScriptMachine.h"
+#include "script/interface.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -13,6 +18,11 @@
 namespace {
 
 int32_t gHostWords[8];
+
+// Instructions a fuzzed program may run: loops without end are the norm, not a finding.
+constexpr int kMaxSteps = 20000;
+
+void anyNative(ScriptInterface*) {}
 
 void check(bool condition, const char* what) {
     if (!condition) {
@@ -30,7 +40,7 @@ void registerHost(CodeProgram& program) {
         sig.returnType = ret;
         for (TypeId p : params)
             sig.addParam(p);
-        program.addPredefFunction(name, program.addSignature(sig), nullptr);
+        program.addPredefFunction(name, program.addSignature(sig), anyNative);
     };
     native("vertexRangeAlloc", PT_INT, {PT_INT});
     native("setRangeVtx", PT_VOID,
@@ -114,5 +124,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(program.globalWords() >= 0, "global words");
     for (const VariableEntry& v : program.variables)
         (void)program.typeName(v.type);
+
+    GlobalStack globals;
+    if (!globals.reset(&program)) return 0;
+    ScriptMachine machine(&program, &globals);
+    machine.setStackCap(1 << 16);
+    for (size_t f = 0; f < program.functions.size(); ++f) {
+        if (program.functions[f].name != "main") continue;
+        if (!machine.startCall(int32_t(f), 0, nullptr)) break;
+        for (int i = 0; i < kMaxSteps && machine.step(); ++i) {
+        }
+        break;
+    }
     return 0;
 }

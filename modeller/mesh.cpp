@@ -75,8 +75,6 @@ void meshClear() {
     gMesh.vertexCount = 0;
     gMesh.triangleCount = 0;
     gTexturePath.clear();
-    // A run that never calls setTexture is drawn untextured, not in the last run's texture.
-    meshTexture().release();
     gRefusedRanges.clear();
     runLimitsClear();
 }
@@ -176,6 +174,10 @@ void meshComputeNormals() {
 }
 
 void meshFinish() {
+    // A run that never called setTexture is drawn untextured, not in an earlier run's
+    // texture. The texture is let go only now: while a run goes, the window keeps showing
+    // the mesh from before it, in its own texture.
+    if (gTexturePath.empty()) meshTexture().release();
     meshComputeNormals();
     conPrintf("created %d vtxs, %d tris\n", gMesh.vertexCount, gMesh.triangleCount);
     BoundingBox box = {};

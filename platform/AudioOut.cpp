@@ -6,6 +6,9 @@ static_assert(AUDIO_OUT_S16LSB == AUDIO_S16LSB);
 
 bool AudioOut::open(const AudioOutFormat& format) {
     close();
+    // SDL would otherwise take SIGINT and SIGTERM for an event queue nobody reads, and the
+    // program could no longer be interrupted while sound is open.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     SDL_AudioSpec want{};
     want.freq = format.rate;

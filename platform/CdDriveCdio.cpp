@@ -7,6 +7,8 @@
 #include <cdio/paranoia/paranoia.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cctype>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -48,8 +50,17 @@ void onParanoiaEvent(long, paranoia_cb_mode_t mode) {
     if (mode == PARANOIA_CB_SKIP) tSectorSkipped = true;
 }
 
-bool isImageDriver(driver_id_t id) {
-    return id == DRIVER_BINCUE || id == DRIVER_CDRDAO || id == DRIVER_NRG;
+// A disc image is opened by the reader its name calls for, CUE/BIN or TOC, and never by
+// probing every format libcdio knows: some of its readers trust whatever a file says.
+CdIo_t* openImage(const std::string& path) {
+    const size_t dot = path.rfind('.');
+    std::string extension = dot == std::string::npos ? "" : path.substr(dot + 1);
+    for (char& c : extension)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    if (extension == "cue") return cdio_open_cue(path.c_str());
+    if (extension == "bin") return cdio_open_bincue(path.c_str());
+    if (extension == "toc") return cdio_open_cdrdao(path.c_str());
+    return nullptr;
 }
 
 Toc readToc(CdIo_t* cdio) {
@@ -68,8 +79,8 @@ Toc readToc(CdIo_t* cdio) {
         TrackInfo info;
         info.audio = cdio_get_track_format(cdio, track) == TRACK_FORMAT_AUDIO;
         // A damaged or truncated image can list a track that starts past the end of the
-        // disc; it gets no length, so nothing of it is ever read.
-        if (start != CDIO_INVALID_LSN && next != CDIO_INVALID_LSN) {
+        // disc, or before its first sector; it gets no length, so nothing of it is read.
+        if (start != CDIO_INVALID_LSN && next != CDIO_INVALID_LSN && start >= 0) {
             info.start = start;
             info.sectors = std::max<int64_t>(0, int64_t(std::min(next, leadout)) - start);
         }
@@ -123,7 +134,10 @@ private:
     const unsigned deviceId = cdNextDeviceId();
     const std::string path;
     const int unit;
+    bool isDrive = false;
     bool image = false;
+    // Set when the drive closes: a read under way gives up at the next sector.
+    std::atomic<bool> closing{false};
 
     // The libcdio handles; taken before `lock` when both are needed. Once the reader runs,
     // the main thread only ever tries it, so that it never waits while the drive reads or
@@ -153,6 +167,7 @@ private:
 };
 
 CdioDrive::~CdioDrive() {
+    closing = true;
     {
         std::lock_guard<std::mutex> guard(lock);
         quit = true;
@@ -163,10 +178,11 @@ CdioDrive::~CdioDrive() {
     closeDisc();
 }
 
-bool CdioDrive::start(bool isDrive) {
+bool CdioDrive::start(bool drive) {
     std::lock_guard<std::mutex> io(ioLock);
+    isDrive = drive;
     if (!openDisc() && !isDrive) return false;
-    image = cdio != nullptr && isImageDriver(cdio_get_driver_id(cdio));
+    image = !isDrive;
     {
         std::lock_guard<std::mutex> guard(lock);
         toc = readToc(cdio);
@@ -178,7 +194,7 @@ bool CdioDrive::start(bool isDrive) {
 
 bool CdioDrive::openDisc() {
     closeDisc();
-    cdio = cdio_open(path.c_str(), DRIVER_UNKNOWN);
+    cdio = isDrive ? cdio_open(path.c_str(), DRIVER_DEVICE) : openImage(path);
     return cdio != nullptr;
 }
 
@@ -211,12 +227,16 @@ void CdioDrive::closeDisc() {
 // Reads through paranoia, which rereads and verifies around scratches. A sector it had to
 // give up on is read once more plainly: the drive's own best guess is better than a gap,
 // and when even that fails the disc is unreadable (or gone) there.
+//
+// An image is read plainly: its bytes are exact, and paranoia's rereading of a range an
+// image does not hold never ends. Every read is bounded, and the drive closing ends it.
 bool CdioDrive::readSectors(int64_t first, int count, uint8_t* out) {
-    if (cdio == nullptr) return false;
-    if (!paranoiaTried) openParanoia();
+    if (cdio == nullptr || first < 0) return false;
+    if (!image && !paranoiaTried) openParanoia();
     if (paranoia == nullptr)
         return cdio_read_audio_sectors(cdio, out, lsn_t(first), count) == DRIVER_OP_SUCCESS;
     for (int i = 0; i < count; i++) {
+        if (closing) return false;
         int64_t sector = first + i;
         if (paranoiaNext != sector) cdio_paranoia_seek(paranoia, int32_t(sector), SEEK_SET);
         tSectorSkipped = false;

@@ -17,6 +17,7 @@
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 
+#include <csignal>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -30,21 +31,35 @@ namespace {
 
 constexpr int kMenuBarHeight = 25;
 
+// The main window, while one exists: a stop signal closes it.
+class MainWindow;
+MainWindow* gMainWindow = nullptr;
+
+// A SIGINT, SIGTERM or SIGHUP not yet acted on; the main loop acts on it.
+volatile sig_atomic_t gStopSignal = 0;
+
+void onStopSignal(int signal) {
+    gStopSignal = signal;
+}
+
 bool displayTried = false;
 bool displayOpen = false;
 std::string displayError;
 
 class GlView;
+class MenuBar;
 
 class MainWindow : public Fl_Window {
 public:
     MainWindow(int x, int y, int w, int h, const char* title, EventProc proc, void* user);
+    ~MainWindow() override;
     int handle(int event) override;
 
     long send(const Event& event) { return proc ? proc(event, user) : 0; }
     void sendSize();
+    void sendDrop(const char* text, int length);
 
-    Fl_Menu_Bar* menu;
+    MenuBar* menu;
     GlView* view;
     EventProc proc;
     void* user;
@@ -67,7 +82,12 @@ public:
     }
     void draw() override {}
 
+    // The view never grows past what GL can draw into or the screen can show: any X client
+    // may make the main window 32767 pixels square, and a drawable that size brings the
+    // rasteriser down. The rest of such a window stays empty around the view.
     void resize(int x, int y, int w, int h) override {
+        w = std::min(w, maxWidth());
+        h = std::min(h, maxHeight());
         const bool changed = w != this->w() || h != this->h();
         Fl_Gl_Window::resize(x, y, w, h);
         if (changed && !owner->minimised) owner->sendSize();
@@ -75,9 +95,77 @@ public:
 
     int handle(int event) override;
 
+    int maxWidth() const { return std::min(maxViewport[0], displaySide(true)); }
+    int maxHeight() const { return std::min(maxViewport[1], displaySide(false)); }
+    static int displaySide(bool width);
+
     MainWindow* owner;
     unsigned buttons = 0;
+    // GL's viewport limit, read once a context exists.
+    GLint maxViewport[2] = {16384, 16384};
 };
+
+// A file drop is handed by FLTK to whichever widget is under the pointer when it ends, and
+// only a widget that accepted the drag is asked for the data. Every widget of the main
+// window therefore accepts a drag and passes the dropped text to the window.
+int dropEvent(MainWindow* owner, int event) {
+    switch (event) {
+    case FL_DND_ENTER:
+    case FL_DND_DRAG:
+    case FL_DND_LEAVE:
+    case FL_DND_RELEASE:
+        return 1;
+    case FL_PASTE:
+        owner->sendDrop(Fl::event_text(), Fl::event_length());
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+class MenuBar : public Fl_Menu_Bar {
+public:
+    MenuBar(MainWindow* owner, int x, int y, int w, int h)
+        : Fl_Menu_Bar(x, y, w, h), owner(owner) {}
+    int handle(int event) override {
+        return dropEvent(owner, event) || Fl_Menu_Bar::handle(event);
+    }
+    MainWindow* owner;
+};
+
+// The window's close button, and everything that ends the program as it does (the stop
+// signals): the application hears a close request and decides, as for any close.
+void closeAsTheCloseButtonDoes(MainWindow* window) {
+    Event e{EV_CLOSE};
+    window->send(e);
+}
+
+// SIGINT, SIGTERM and SIGHUP end the window program as its close button does, between two
+// passes of the main loop; with no window to close they end it as they would by default.
+void actOnStopSignal() {
+    const int signal = gStopSignal;
+    if (signal == 0) return;
+    gStopSignal = 0;
+    if (gMainWindow) {
+        closeAsTheCloseButtonDoes(gMainWindow);
+        return;
+    }
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+void catchStopSignals() {
+    struct sigaction action = {};
+    action.sa_handler = onStopSignal;
+    sigemptyset(&action.sa_mask);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP})
+        sigaction(signal, &action, nullptr);
+}
+
+int GlView::displaySide(bool width) {
+    if (!displayOpen) return 16384;
+    return width ? DisplayWidth(fl_display, fl_screen) : DisplayHeight(fl_display, fl_screen);
+}
 
 unsigned buttonFlag(int fltkButton) {
     switch (fltkButton) {
@@ -105,6 +193,12 @@ int GlView::handle(int event) {
     case FL_ENTER:
     case FL_LEAVE:
         return 1;
+    case FL_DND_ENTER:
+    case FL_DND_DRAG:
+    case FL_DND_LEAVE:
+    case FL_DND_RELEASE:
+    case FL_PASTE:
+        return dropEvent(owner, event);
     case FL_KEYDOWN:
     case FL_KEYUP: {
         // Keys held with Alt belong to the menu bar's shortcuts, as system keys would.
@@ -156,7 +250,7 @@ int GlView::handle(int event) {
 MainWindow::MainWindow(int x, int y, int w, int h, const char* title, EventProc proc, void* user)
     : Fl_Window(x, y, w, h), proc(proc), user(user) {
     copy_label(title);
-    menu = new Fl_Menu_Bar(0, 0, w, kMenuBarHeight);
+    menu = new MenuBar(this, 0, 0, w, kMenuBarHeight);
     view = new GlView(this, 0, kMenuBarHeight, w, h - kMenuBarHeight);
     end();
     resizable(view);
@@ -164,9 +258,13 @@ MainWindow::MainWindow(int x, int y, int w, int h, const char* title, EventProc 
     // Escape is a key like any other, not a way to close the window.
     callback([](Fl_Widget* w, void*) {
         if (Fl::event() == FL_SHORTCUT && Fl::event_key() == FL_Escape) return;
-        Event e{EV_CLOSE};
-        static_cast<MainWindow*>(w)->send(e);
+        closeAsTheCloseButtonDoes(static_cast<MainWindow*>(w));
     });
+    gMainWindow = this;
+}
+
+MainWindow::~MainWindow() {
+    if (gMainWindow == this) gMainWindow = nullptr;
 }
 
 void MainWindow::sendSize() {
@@ -178,24 +276,30 @@ void MainWindow::sendSize() {
     send(e);
 }
 
+void MainWindow::sendDrop(const char* text, int length) {
+    if (!text) return;
+    std::vector<std::string> paths = droppedPaths(text, length);
+    std::vector<const char*> list;
+    for (const std::string& p : paths)
+        list.push_back(p.c_str());
+    Event e{EV_DROPFILES};
+    e.files = list.data();
+    e.fileCount = static_cast<int>(list.size());
+    if (e.fileCount > 0) send(e);
+}
+
 int MainWindow::handle(int event) {
     switch (event) {
     case FL_DND_ENTER:
     case FL_DND_DRAG:
+        // The widget under the pointer takes the drag, so that it is the one FLTK asks at
+        // the release; the window itself takes it where no widget is.
+        if (!Fl_Window::handle(event)) Fl::belowmouse(this);
+        return 1;
     case FL_DND_LEAVE:
     case FL_DND_RELEASE:
-        return 1;
-    case FL_PASTE: {
-        std::vector<std::string> paths = droppedPaths(Fl::event_text(), Fl::event_length());
-        std::vector<const char*> list;
-        for (const std::string& p : paths)
-            list.push_back(p.c_str());
-        Event e{EV_DROPFILES};
-        e.files = list.data();
-        e.fileCount = static_cast<int>(list.size());
-        if (e.fileCount > 0) send(e);
-        return 1;
-    }
+    case FL_PASTE:
+        return dropEvent(this, event);
     case FL_HIDE:
         // A hide we did not ask for is a minimise: the view measures 0 x 0 until restored.
         if (!hiddenByUs && !minimised) {
@@ -242,6 +346,7 @@ bool platOpenDisplay(char* error, size_t errorSize) {
             // Held keys then repeat as key presses alone, without releases in between.
             XkbSetDetectableAutoRepeat(display, True, nullptr);
             displayOpen = true;
+            catchStopSignals();
         }
     }
     if (!displayOpen && error && errorSize)
@@ -434,7 +539,11 @@ bool platGLCreateContext(PlatWindow* window) {
     MainWindow* w = window->window;
     showWindow(w);
     w->view->make_current();
-    return w->view->context() != nullptr;
+    if (!w->view->context()) return false;
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, w->view->maxViewport);
+    // The window may have been made larger than the view could be before the limit was known.
+    w->view->size(w->view->w(), w->view->h());
+    return true;
 }
 
 bool platGLMakeCurrent(PlatWindow* window) {
@@ -461,11 +570,13 @@ void* platGLProcAddress(const char* name) {
 // Events, time, message box
 
 bool platEventsPending() {
-    return displayOpen && Fl::ready();
+    return displayOpen && (gStopSignal != 0 || Fl::ready());
 }
 
 void platDispatchEvents() {
-    if (displayOpen) Fl::check();
+    if (!displayOpen) return;
+    actOnStopSignal();
+    Fl::check();
 }
 
 uint64_t platCounterFrequency() {

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 namespace {
 
 constexpr int RATE = 22050;
@@ -101,6 +103,19 @@ TEST_F(AudioTest, WithoutASoundDeviceNothingPlays) {
     EXPECT_FALSE(audio.isPlaying());
     audio.shutdown();
     unsetenv("SDL_AUDIODRIVER");
+}
+
+// While sound plays the program can still be interrupted: SDL takes no signal for itself.
+TEST_F(AudioTest, SoundLeavesTheStopSignalsAlone) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    struct sigaction before[2], after[2];
+    sigaction(SIGINT, nullptr, &before[0]);
+    sigaction(SIGTERM, nullptr, &before[1]);
+    ASSERT_TRUE(audio.playSound(file("tone.wav", wave(first)).c_str()));
+    sigaction(SIGINT, nullptr, &after[0]);
+    sigaction(SIGTERM, nullptr, &after[1]);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(after[i].sa_handler, before[i].sa_handler) << i;
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 
 namespace {
@@ -156,5 +157,64 @@ INSTANTIATE_TEST_SUITE_P(
                       BrokenImage{"DataFileMissing", "FILE \"gone.bin\" BINARY\n"
                                                      "  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+struct HostileImage {
+    const char* name;
+    const char* cue;
+    int binSectors;
+};
+
+class CdHostileImageTest : public CdImageTest,
+                           public ::testing::WithParamInterface<HostileImage> {};
+
+// Images a fuzzer found: every play ends or fails, and closing never waits for the reader.
+TEST_P(CdHostileImageTest, PlaysEndAndShutdownIsQuick) {
+    TempDir::write(dir.file("disc.cue"), GetParam().cue);
+    std::filesystem::resize_file(bin, GetParam().binSectors * SECTOR);
+    if (cd.init()) {
+        cd.setPlayThrough(true);
+        for (int track = 1; track <= cd.getTrackCount(); ++track) {
+            if (!cd.playTrack(track)) continue;
+            EXPECT_TRUE(waitFor([this] { return cd.getPlayState() != CDAudio::PLAYING; },
+                                [this] { cd.poll(); }, 10))
+                << "track " << track;
+        }
+        // A play left running while the program quits.
+        if (cd.getTrackCount() > 0) cd.playTrack(cd.getTrackCount());
+    }
+    const auto start = std::chrono::steady_clock::now();
+    cd.shutdown();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Images, CdHostileImageTest,
+    ::testing::Values(
+        // No FILE and no INDEX: the BIN of the same name, the track starting before the disc.
+        HostileImage{"TrackBeforeTheDisc", "  TRACK 01 AUDIO", 60},
+        HostileImage{"TrackPastTheBin",
+                     "FILE \"disc.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
+                     "  TRACK 02 AUDIO\n    INDEX 01 00:00:50\n  TRACK 03 AUDIO\n"
+                     "    INDEX 01 00:09:00\n",
+                     60},
+        HostileImage{"IndexZeroOnly",
+                     "FILE \"disc.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 00 00:00:00\n"
+                     "  TRACK 02 AUDIO\n    INDEX 00 00:00:30\n",
+                     60}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Only CUE/BIN and TOC images are opened, by their names: a file in another image format
+// (here the start of an NRG image, whose reader trusts its offsets) is not a disc.
+TEST(CdImageFormats, OtherImageFormatsAreNotOpened) {
+    TempDir dir;
+    std::string nrg(76, '\0');
+    nrg.replace(0, 4, "NER5");
+    nrg.replace(64, 4, "NER5");
+    nrg[75] = 8;
+    for (const char* name : {"disc.nrg", "disc.iso", "disc"}) {
+        TempDir::write(dir.file(name), nrg);
+        EXPECT_EQ(cdioDriveOpen(dir.file(name).c_str()), nullptr) << name;
+    }
+}
 
 } // namespace

@@ -282,6 +282,8 @@ TEST_F(OptionsTest, UsageErrors) {
          "or none for .obj\n"},
         {{"-o", "x."}, "fernwick-cli: -o x.: unknown extension"},
         {{"-o", "run.v2"}, "fernwick-cli: -o run.v2: unknown extension"},
+        {{"-o", ""}, "fernwick-cli: -o \"\": give a file name\n"},
+        {{"-o", "models/"}, "fernwick-cli: -o \"models/\": give a file name"},
         {{"--seed", "abc"}, "fernwick-cli: --seed abc: give a whole number"},
         {{"--seed", "4294967296"}, "fernwick-cli: --seed 4294967296: give a whole number"},
         {{"--seed", "-2147483649"}, "fernwick-cli: --seed -2147483649: give a whole number"},
@@ -355,6 +357,29 @@ TEST_F(OptionsTest, WatchRunsAgainWhenTheScriptChanges) {
     watcher.signal(SIGTERM);
     EXPECT_EQ(watcher.wait(), 0);
     EXPECT_NE(watcher.stderrText().find("error"), std::string::npos);
+}
+
+// The script's folder removed and made again: the watcher says so, watches the new folder
+// and runs the script once it is back.
+TEST_F(OptionsTest, WatchFollowsItsFolderBeingMadeAgain) {
+    const std::string folder = dir.file("models");
+    std::filesystem::create_directory(folder);
+    const std::string s = folder + "/w.script", out = dir.file("w.obj");
+    TempDir::write(s, vertexScript(2));
+    ChildProcess watcher(FW_BINARY_DIR "/fernwick-cli", {"-q", "--watch", s, "-o", out});
+    ASSERT_TRUE(eventually([&] { return std::filesystem::exists(out); }));
+    std::filesystem::remove_all(folder);
+    ASSERT_TRUE(eventually(
+        [&] { return watcher.stderrText().find("was removed or moved") != std::string::npos; }));
+    std::filesystem::remove(out);
+    std::filesystem::create_directory(folder);
+    TempDir::write(s, vertexScript(4));
+    EXPECT_TRUE(eventually([&] { return std::filesystem::exists(out); }));
+    EXPECT_NE(TempDir::read(out).find("usemtl"), std::string::npos);
+    EXPECT_NE(watcher.stderrText().find("watching " + folder + "/ again"), std::string::npos)
+        << watcher.stderrText();
+    watcher.signal(SIGTERM);
+    EXPECT_EQ(watcher.wait(), 0);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -143,6 +144,64 @@ TEST_F(ConsoleTest, UnopenableLogSaysSoAndStaysOff) {
                        "Logging Enabling...\n"
                        "couldn't open the log file /nonexistent-fw-dir/log.txt: No such file or "
                        "directory; logging stays off\n");
+}
+
+struct RefusedLog {
+    const char* name;
+    const char* reason;
+};
+
+class RefusedLogTest : public ConsoleTest, public testing::WithParamInterface<RefusedLog> {};
+
+// Nothing that is not a log of ours is opened for writing, waited for or emptied.
+TEST_P(RefusedLogTest, IsReportedAndLeftAlone) {
+    const std::string name = GetParam().name;
+    std::string target;
+    if (name == "fifo") {
+        target = path("fw-log-fifo");
+        ASSERT_EQ(mkfifo(target.c_str(), 0600), 0);
+    } else if (name == "folder") {
+        target = testing::TempDir();
+    } else if (name == "device") {
+        target = "/dev/null";
+    } else {
+        target = path("fw-log-mine.script");
+        std::ofstream(target) << "void main() {}\n";
+    }
+    conLog().logFileName = target;
+    conLog().setLogging(true);
+    EXPECT_FALSE(conLog().isLogging());
+    EXPECT_NE(printed.find("couldn't open the log file " + target + ": " + GetParam().reason +
+                           "; logging stays off\n"),
+              std::string::npos)
+        << printed;
+    if (name == "script") {
+        EXPECT_EQ(readFile(target), "void main() {}\n");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Targets, RefusedLogTest,
+    testing::Values(RefusedLog{"fifo", "not a regular file"},
+                    RefusedLog{"folder", "Is a directory"},
+                    RefusedLog{"device", "not a regular file"},
+                    RefusedLog{"script", "not a log file made by this program"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ConsoleTest, AnEmptyFileBecomesTheLogAndIsEmptiedAgainNextTime) {
+    const std::string file = path("fw-log-empty.txt");
+    std::ofstream(file).flush();
+    conLog().logFileName = file;
+    conLog().setLogging(true);
+    conPrintf("first\n");
+    conLog().setLogging(false);
+    EXPECT_EQ(readFile(file), "first\n");
+    ConsoleLog another; // as the next run of the program finds it
+    another.logFileName = file;
+    another.setLogging(true);
+    EXPECT_TRUE(another.isLogging());
+    another.setLogging(false);
+    EXPECT_EQ(readFile(file), "");
 }
 
 TEST(CritSecDeathTest, NullSectionIsAProgrammingError) {

@@ -8,6 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+
+#include <chrono>
+
+#include <csignal>
+
+#include <thread>
+
 #include <cerrno>
 #include <filesystem>
 #include <functional>
@@ -257,6 +265,59 @@ TEST_F(FilesTest, FailedWriteKeepsTheOldFile) {
     EXPECT_EQ(TempDir::read(single), "old single");
     EXPECT_EQ(TempDir::read(dir.file("other-name.obj")), "old linked");
     EXPECT_EQ(names(), (std::set<std::string>{"single.obj", "linked.obj", "other-name.obj"}));
+}
+
+// Until it is complete the new file has no name, so a process killed while it writes
+// leaves nothing behind; a file that did not exist appears only once it is whole.
+TEST_F(FilesTest, NewContentsHaveNoNameUntilComplete) {
+    const std::string path = make("model.obj", "old");
+    const std::string fresh = dir.file("fresh.obj");
+    AtomicFile file, other;
+    ASSERT_TRUE(file.open(path) && file.write("new", 3));
+    ASSERT_TRUE(other.open(fresh) && other.write("more", 4));
+    EXPECT_EQ(names(), std::set<std::string>{"model.obj"});
+    ASSERT_TRUE(file.commit() && other.commit());
+    EXPECT_EQ(names(), (std::set<std::string>{"fresh.obj", "model.obj"}));
+    EXPECT_EQ(TempDir::read(path), "new");
+    EXPECT_EQ(TempDir::read(fresh), "more");
+}
+
+// A process killed at any moment of an in-place write (a file with a second name): the next
+// write finds the old contents it kept and puts them back first, so the file reads as the
+// old model or the new one, never a mix, and no hidden file stays.
+TEST_F(FilesTest, InPlaceWriteKilledAnywhereLeavesOldOrNew) {
+    const std::string oldText((6 << 20) + 4321, 'o'), newText(6 << 20, 'n');
+    const std::string path = make("model.obj", oldText);
+    ASSERT_EQ(link(path.c_str(), dir.file("second name.obj").c_str()), 0);
+    for (int round = 0; round < 20; ++round) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            AtomicFile file;
+            const bool ok = file.open(path) && file.inPlace() &&
+                            file.write(newText.data(), newText.size()) && file.commit();
+            _exit(ok ? 0 : 1);
+        }
+        // Killed as soon as the first new byte is in the file (the moment a write in place
+        // is most at risk), or after a delay that grows with the round.
+        const int fd = open(path.c_str(), O_RDONLY);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::microseconds(round * 1500);
+        char first = 'o';
+        while ((round % 2 == 0 || std::chrono::steady_clock::now() < end) && first == 'o' &&
+               waitpid(child, nullptr, WNOHANG) == 0)
+            if (pread(fd, &first, 1, 0) != 1) first = 'o';
+        close(fd);
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+        {
+            AtomicFile next; // the next write to the file, given up before it writes
+            ASSERT_TRUE(next.open(path));
+        }
+        const std::string now = TempDir::read(path);
+        EXPECT_TRUE(now == oldText || now == newText) << "round " << round << ": " << now.size();
+        EXPECT_EQ(names(), (std::set<std::string>{"model.obj", "second name.obj"}));
+        ASSERT_TRUE(save(path, oldText));
+    }
 }
 
 TEST_F(FilesTest, DiscardedFileLeavesNothing) {

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstring>
+
 namespace {
 
 const std::string kProgram = FW_BINARY_DIR "/fernwick";
@@ -44,6 +47,36 @@ TEST(Program, RunsTheTreeAndABoundKeyQuitsWithZero) {
     EXPECT_EQ(fernwick.wait(30), 0) << fernwick.stderrText();
     commandOutput("xdotool keyup q");
 }
+
+// Any X client may ask for any window size: the largest X allows is survived, and the
+// program still ends normally afterwards.
+TEST(Program, SurvivesTheLargestWindow) {
+    ChildProcess fernwick(kProgram, {}, kData);
+    const std::string window = waitForWindow("D_Adarar3E");
+    ASSERT_FALSE(window.empty()) << fernwick.stderrText();
+    for (const char* size : {"32767 32767", "1 1", "16384 32767"}) {
+        commandOutput("xdotool windowsize " + window + " " + size);
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        ASSERT_TRUE(fernwick.running()) << size << fernwick.stderrText();
+    }
+    ASSERT_TRUE(sendCloseRequest(window));
+    EXPECT_EQ(fernwick.wait(), 0) << fernwick.stderrText();
+}
+
+class ProgramStopSignal : public ::testing::TestWithParam<int> {};
+
+// Interrupted, terminated or hung up, the program ends as when its window is closed.
+TEST_P(ProgramStopSignal, EndsTheProgramAsAWindowCloseDoes) {
+    ChildProcess fernwick(kProgram, {}, kData, {"SDL_AUDIODRIVER=dummy"});
+    const std::string window = waitForWindow("D_Adarar3E");
+    ASSERT_FALSE(window.empty()) << fernwick.stderrText();
+    ASSERT_TRUE(fernwick.running());
+    fernwick.signal(GetParam());
+    EXPECT_EQ(fernwick.wait(), 0) << fernwick.stderrText();
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, ProgramStopSignal, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
+                         [](const auto& info) { return std::string(strsignal(info.param)); });
 
 struct NoDisplayCase {
     const char* name;
