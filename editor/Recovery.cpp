@@ -76,6 +76,19 @@ void recoveryFrame() {
     }
 }
 
+bool recoveryWriteNow() {
+    if (!scriptWndModified() || scriptWndEditCount() == gWrittenEdits) return true;
+    const std::string path = recoveryPath(scriptWndFile());
+    if (!gWritten.empty() && gWritten != path) recoveryRemove();
+    if (!writeRecovery(path)) {
+        conPrintf("could not write the recovery file %s\n", path.c_str());
+        return false;
+    }
+    gWritten = path;
+    gWrittenEdits = scriptWndEditCount();
+    return true;
+}
+
 void recoveryRemove() {
     if (gWritten.empty()) return;
     std::remove(gWritten.c_str());

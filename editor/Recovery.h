@@ -11,6 +11,9 @@ std::string recoveryPath(const std::string& file);
 // Once a frame: writes the text once its edits have stayed unsaved for the interval (and
 // again after later edits), and removes the file once nothing is left unsaved.
 void recoveryFrame();
+// Writes the recovery file at once when the editor holds unsaved edits not yet in it (the
+// program is about to end without asking, on a stop signal). False when writing failed.
+bool recoveryWriteNow();
 // Removes the recovery file written for the text, if any (its edits were saved or
 // discarded).
 void recoveryRemove();

@@ -131,6 +131,12 @@ bool scriptMenuCreate() {
     gDisplay->commandHook = scriptMenuCommand;
     gDisplay->messageHook = scriptMenuDrop;
     setCloseHook(scriptMenuMayDiscard);
+    // A stop signal asks nothing: the run in progress ends and unsaved edits go to the
+    // recovery file, which the next start offers back.
+    setSignalCloseHook([] {
+        scriptRequestStop();
+        recoveryWriteNow();
+    });
     scriptTextSetReplaceCheck(scriptMenuMayDiscard);
     std::vector<PlatMenuItem> items(std::begin(kScriptMenu), std::end(kScriptMenu));
     if (gExtraItems) items.insert(items.end(), gExtraItems, gExtraItems + gExtraCount);
@@ -146,6 +152,7 @@ void scriptMenuDestroy() {
     if (!gDisplay || !gDisplay->window) return;
     platMenuClear(gDisplay->window);
     setCloseHook(nullptr);
+    setSignalCloseHook(nullptr);
     scriptTextSetReplaceCheck(nullptr);
     gDisplay->commandHook = nullptr;
     gDisplay->messageHook = nullptr;

@@ -118,7 +118,10 @@ long Display::windowProc(const Event& e) {
     case EV_PAINT:
         return 0;
     case EV_CLOSE:
-        requestClose();
+        if (e.code == EV_CLOSE_SIGNAL)
+            requestCloseForSignal();
+        else
+            requestClose();
         return 0;
     case EV_KEYDOWN:
         if (keyHook && keyHook(e.key)) return 0;

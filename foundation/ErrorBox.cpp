@@ -21,6 +21,7 @@ int showQuestionBox(const char* text, const char* const* answers, int count) {
 
 QuestionBoxSink questionSink = showQuestionBox;
 CloseHook closeHook = nullptr;
+SignalCloseHook signalCloseHook = nullptr;
 
 } // namespace
 
@@ -30,6 +31,15 @@ void requestQuit() {
 
 void requestClose() {
     if (!closeHook || closeHook()) requestQuit();
+}
+
+void requestCloseForSignal() {
+    if (signalCloseHook) signalCloseHook();
+    requestQuit();
+}
+
+void setSignalCloseHook(SignalCloseHook hook) {
+    signalCloseHook = hook;
 }
 
 CloseHook setCloseHook(CloseHook hook) {

@@ -13,6 +13,12 @@ void requestQuit();
 // without one, the program quits. File > Exit and the `quit` command come here too. Call
 // it from the main loop's thread.
 void requestClose();
+// A stop signal (SIGINT, SIGTERM, SIGHUP) closes without asking: nobody may be there to
+// answer. The signal hook keeps what would be lost (the recovery file), then the program
+// quits.
+void requestCloseForSignal();
+using SignalCloseHook = void (*)();
+void setSignalCloseHook(SignalCloseHook hook);
 // True lets the quit go ahead. Null removes the hook; the previous one is returned.
 using CloseHook = bool (*)();
 CloseHook setCloseHook(CloseHook hook);

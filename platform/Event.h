@@ -21,6 +21,9 @@ enum EventType {
     EV_KILLFOCUS,    // the view lost the keyboard: its key-ups will go elsewhere
 };
 
+// The code of an EV_CLOSE that a stop signal sent (0 is the close button).
+inline constexpr int EV_CLOSE_SIGNAL = 1;
+
 // Mouse button flags, as the button-state word of a mouse message carries them.
 inline constexpr unsigned MK_LBUTTON = 0x0001;
 inline constexpr unsigned MK_RBUTTON = 0x0002;
@@ -38,7 +41,8 @@ struct Event {
     unsigned buttons = 0;               // mouse events: MK_* of the buttons down after the event
                                         // and of Shift and Ctrl
     int wheel = 0;                      // EV_WHEEL
-    int code = 0;                       // EV_COMMAND: notification code (0 for menus); EV_MCINOTIFY
+    int code = 0;                       // EV_COMMAND: notification code (0 for menus); EV_MCINOTIFY;
+                                        // EV_CLOSE: EV_CLOSE_SIGNAL for a stop signal
     int command = 0;                    // EV_COMMAND: the item's id
     long device = 0;                    // EV_DEVICECHANGE: event; EV_MCINOTIFY: device
     const void* data = nullptr;         // EV_DEVICECHANGE: the event's data

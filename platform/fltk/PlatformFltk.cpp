@@ -135,8 +135,9 @@ public:
 
 // The window's close button, and everything that ends the program as it does (the stop
 // signals): the application hears a close request and decides, as for any close.
-void closeAsTheCloseButtonDoes(MainWindow* window) {
+void closeAsTheCloseButtonDoes(MainWindow* window, bool signalled = false) {
     Event e{EV_CLOSE};
+    e.code = signalled ? EV_CLOSE_SIGNAL : 0;
     window->send(e);
 }
 
@@ -147,7 +148,7 @@ void actOnStopSignal() {
     if (signal == 0) return;
     gStopSignal = 0;
     if (gMainWindow) {
-        closeAsTheCloseButtonDoes(gMainWindow);
+        closeAsTheCloseButtonDoes(gMainWindow, true);
         return;
     }
     std::signal(signal, SIG_DFL);

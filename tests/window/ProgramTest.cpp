@@ -6,6 +6,9 @@
 
 #include <csignal>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -73,6 +76,37 @@ TEST_P(ProgramStopSignal, EndsTheProgramAsAWindowCloseDoes) {
     ASSERT_TRUE(fernwick.running());
     fernwick.signal(GetParam());
     EXPECT_EQ(fernwick.wait(), 0) << fernwick.stderrText();
+}
+
+// A stop signal asks nothing (nobody may be there to answer): unsaved edits go to the
+// recovery file, which the next start offers back.
+TEST(Program, AStopSignalKeepsUnsavedEditsInTheRecoveryFile) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("fw-signal-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    {
+        std::ofstream script(dir / "tree.script");
+        script << "void main() { }\n";
+    }
+    ChildProcess fernwick(kProgram, {}, dir.string(), {"SDL_AUDIODRIVER=dummy"});
+    const std::string window = waitForWindow("D_Adarar3E");
+    ASSERT_FALSE(window.empty()) << fernwick.stderrText();
+    const std::string toggle = " keydown grave sleep 0.5 keyup grave ";
+    commandOutput("xdotool mousemove --window " + window + " 300 300" + toggle + "type script");
+    commandOutput("xdotool key Return" + toggle);
+    ASSERT_FALSE(waitForWindow("Script - tree.script").empty()) << fernwick.stderrText();
+    const std::string editor =
+        commandOutput("xdotool search --onlyvisible --name '^Script' | head -n 1");
+    commandOutput("xdotool mousemove --window " + editor +
+                  " 200 150 click 1 key ctrl+End type '// kept'");
+    ASSERT_FALSE(waitForWindow("Script - tree.script \\*").empty());
+    fernwick.signal(SIGTERM);
+    EXPECT_EQ(fernwick.wait(), 0) << fernwick.stderrText();
+    std::ifstream recovered(dir / ".tree.script.recover");
+    std::stringstream text;
+    text << recovered.rdbuf();
+    EXPECT_NE(text.str().find("// kept"), std::string::npos) << text.str();
+    fs::remove_all(dir);
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, ProgramStopSignal, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
