@@ -57,14 +57,20 @@ float centred(const std::vector<Vector3>& points, const Vector3& axis, const Vec
 } // namespace
 
 std::vector<Vector3> renderPoints(const Mesh& mesh) {
+    // Each vertex once: the framing passes over these points many times, and a vertex is
+    // the corner of several triangles (three to six in a band).
     std::vector<Vector3> points;
+    std::vector<bool> taken(MESH_MAX_VERTICES, false);
     const int32_t triangles = meshStoredTriangles(mesh);
     for (int32_t t = 0; t < triangles; ++t) {
         const MeshTriangle& tri = mesh.triangles[t];
         if (!meshTriangleInStore(mesh, tri)) continue;
-        for (int32_t corner : tri.corner)
+        for (int32_t corner : tri.corner) {
+            if (taken[static_cast<size_t>(corner)]) continue;
+            taken[static_cast<size_t>(corner)] = true;
             if (finite(mesh.vertices[corner].position))
                 points.push_back(mesh.vertices[corner].position);
+        }
     }
     return points;
 }

@@ -15,7 +15,8 @@ struct RenderView {
     float zNear, zFar;
 };
 
-// The corners of the triangles meshDraw draws (in the store) whose positions are finite.
+// The corners of the triangles meshDraw draws (in the store) whose positions are finite,
+// each vertex once.
 std::vector<Vector3> renderPoints(const Mesh& mesh);
 
 // Where a render looks from.
