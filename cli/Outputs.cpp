@@ -8,6 +8,7 @@
 #include "modeller/ScriptRunner.h"
 #include "modeller/mesh.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -18,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <strings.h>
@@ -101,6 +103,41 @@ int collect(void* context, const char* path, const unsigned char* bytes, size_t 
     return 1;
 }
 
+// NAME-<8 hex digits>.bin and NAME_texture-<8 hex digits>.png: the files a NAME.gltf names,
+// called after their contents.
+bool isGltfCompanion(const std::string& entry, const std::string& stem) {
+    for (const char* part : {"-", "_texture-"}) {
+        const std::string head = stem + part;
+        const char* tail = std::strcmp(part, "-") == 0 ? ".bin" : ".png";
+        if (entry.size() != head.size() + 8 + 4 || entry.compare(0, head.size(), head) != 0 ||
+            entry.compare(head.size() + 8, 4, tail) != 0)
+            continue;
+        if (entry.find_first_not_of("0123456789abcdef", head.size()) == head.size() + 8)
+            return true;
+    }
+    return false;
+}
+
+// Once a .gltf names its new .bin and texture, those of earlier writes (or of a run killed
+// before its .gltf was put in place) are of no use; they are removed. A file that cannot be
+// removed is left alone: the output is whole either way.
+void removeOldGltfCompanions(const OutputFiles& files) {
+    const std::string& gltf = files.back().first;
+    const size_t slash = gltf.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : gltf.substr(0, slash + 1);
+    const std::string name = gltf.substr(slash == std::string::npos ? 0 : slash + 1);
+    const std::string stem = name.substr(0, name.rfind('.'));
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        const std::string entryName = entry.path().filename().string();
+        if (!isGltfCompanion(entryName, stem)) continue;
+        const std::string path = gltf.substr(0, slash + 1) + entryName; // as the files name it
+        if (std::none_of(files.begin(), files.end(),
+                         [&](const auto& file) { return file.first == path; }))
+            unlink(entry.path().c_str());
+    }
+}
+
 // All files of one output land together or not at all, each through a temporary file, so
 // that a reader (a viewer that reloads) never sees half of one, and a failure keeps the
 // last good output whole. A failure is counted with the exports' failures, which
@@ -117,6 +154,7 @@ bool writeFiles(const char* writer, const OutputFiles& files) {
     }
     FileWriteError error;
     if (!atomicCommitAll(all, &error)) return meshExportFailed(writer, error);
+    if (std::strcmp(writer, "meshExportGltf") == 0 && !files.empty()) removeOldGltfCompanions(files);
     return true;
 }
 

@@ -141,14 +141,53 @@ std::string baseName(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-std::string oldCopyName(const std::string& target) {
+// A hidden name beside target made from the target's name and the use it is for (which holds
+// a slash, so that no file name gives the same text), so that the next write to the same
+// target knows what an earlier, killed one left.
+std::string nameFromTarget(const std::string& target, const std::string& use) {
     uint64_t h = 14695981039346656037u; // FNV-1a
-    for (char c : baseName(target))
+    for (char c : use + baseName(target))
         h = (h ^ uint8_t(c)) * 1099511628211u;
     std::string name = folderPrefix(target) + ".fw";
     for (int i = 0; i < 6; ++i, h /= 36)
         name += "0123456789abcdefghijklmnopqrstuvwxyz"[h % 36];
     return name;
+}
+
+std::string oldCopyName(const std::string& target) {
+    return nameFromTarget(target, "");
+}
+
+// The second name a group keeps of the old file, and the name a complete new file has just
+// before its rename: a kill in between leaves them.
+std::string backupName(const std::string& target) {
+    return nameFromTarget(target, "old file/");
+}
+
+std::string newFileName(const std::string& target) {
+    return nameFromTarget(target, "new file/");
+}
+
+// Removes what a killed write to target left under those names. Only plain files are ours.
+void removeLeftNames(const std::string& target) {
+    for (const std::string& name : {backupName(target), newFileName(target)}) {
+        struct stat st;
+        if (lstat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode)) unlink(name.c_str());
+    }
+}
+
+// Links path (a file, or /proc/self/fd/N for a nameless one) as preferred beside target, or
+// under another hidden name while preferred is taken (a second writer of the same target).
+bool linkBeside(const std::string& path, const std::string& target, const std::string& preferred,
+                std::string* name) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        *name = attempt == 0 ? preferred : scratchName(target);
+        if (linkat(AT_FDCWD, path.c_str(), AT_FDCWD, name->c_str(), AT_SYMLINK_FOLLOW) == 0)
+            return true;
+        if (errno != EEXIST) break;
+    }
+    name->clear();
+    return false;
 }
 
 std::string oldCopyHeader(const std::string& target) {
@@ -193,6 +232,7 @@ bool AtomicFile::open(const std::string& path) {
     int error = 0;
     target_ = followLinks(path, &error);
     if (error) return fail(FileWriteError::OPEN, error);
+    removeLeftNames(target_);
     struct stat st;
     if (lstat(target_.c_str(), &st) != 0) {
         if (errno != ENOENT) return fail(FileWriteError::OPEN, errno);
@@ -290,10 +330,7 @@ bool AtomicFile::finish() {
 bool AtomicFile::put(bool keepOld) {
     if (mode_ == REPLACE) {
         // A second name for the old file, so that a group can put it back.
-        if (keepOld && existed_) {
-            backup_ = scratchName(target_);
-            if (link(target_.c_str(), backup_.c_str()) != 0) backup_.clear();
-        }
+        if (keepOld && existed_) linkBeside(target_, target_, backupName(target_), &backup_);
         if (temp_.empty() && !nameAnonymous()) {
             const int error = errno;
             if (!backup_.empty()) unlink(backup_.c_str());
@@ -371,16 +408,8 @@ void AtomicFile::dropOldCopy() {
 // Gives the complete nameless file a name beside the target, for the rename; the name exists
 // only between these two calls.
 bool AtomicFile::nameAnonymous() {
-    const std::string self = "/proc/self/fd/" + std::to_string(fd_);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string name = scratchName(target_);
-        if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-            temp_ = name;
-            return true;
-        }
-        if (errno != EEXIST) return false;
-    }
-    return false;
+    return linkBeside("/proc/self/fd/" + std::to_string(fd_), target_, newFileName(target_),
+                      &temp_);
 }
 
 bool AtomicFile::restoreOld() {

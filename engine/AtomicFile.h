@@ -23,7 +23,8 @@
 //   after a kill in between, the next write to the same file puts them back first.
 // - A file we may not write to, a folder, a device, a FIFO or a socket is refused by open().
 // Temporary names are short (".fw" and six characters), so that a file whose name is as
-// long as the system allows can still be saved.
+// long as the system allows can still be saved. Those a write gives for a moment are made
+// from the target's name, so that the next write to the target removes any a kill left.
 //
 // Writing past a file-size limit raises SIGXFSZ, which ends the process unless it is
 // ignored; a program that wants such a failure reported ignores that signal.

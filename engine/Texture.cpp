@@ -11,6 +11,7 @@
 #include <new>
 #include <string>
 #include <strings.h>
+#include <sys/stat.h>
 #include <utility>
 #include <vector>
 
@@ -53,6 +54,27 @@ uint32_t le32(const unsigned char* p) {
 
 int32_t les32(const unsigned char* p) {
     return int32_t(le32(p));
+}
+
+// How many whole rows of rowBytes, each followed by padding up to stride, the file holds from its
+// current position on (at most rows). A header can promise far more pixels than the file has;
+// this keeps a loader from allocating for pixels that are not there.
+int64_t rowsInFile(FILE* f, uint64_t rowBytes, uint64_t stride, int64_t rows) {
+    struct stat st;
+    const long at = ftell(f);
+    if (fstat(fileno(f), &st) != 0 || at < 0) return rows; // the reads will find out
+    const uint64_t left = uint64_t(st.st_size) > uint64_t(at) ? uint64_t(st.st_size - at) : 0;
+    if (left < rowBytes) return 0;
+    return int64_t(std::min<uint64_t>(uint64_t(rows), (left - rowBytes) / stride + 1));
+}
+
+// The bytes of the file from its current position on, after skip bytes.
+uint64_t bytesInFileAfter(FILE* f, uint64_t skip) {
+    struct stat st;
+    const long at = ftell(f);
+    if (fstat(fileno(f), &st) != 0 || at < 0) return UINT64_MAX;
+    const uint64_t from = uint64_t(at) + skip;
+    return uint64_t(st.st_size) > from ? uint64_t(st.st_size) - from : 0;
 }
 
 // Box filter for byte data; other types take the top-left sample of each 2 x 2 block.
@@ -419,8 +441,7 @@ PixelBlock Texture::LoadBMP(const char* name, bool border) {
     const bool topRowFirst = fileHeight < 0;
     height = topRowFirst ? -fileHeight : fileHeight;
     components = bitCount > 8 ? bitCount / 8 : 3;
-    PixelBlock image = allocPixels(imageBytes(width, height, components), false);
-    if (!image) {
+    if (imageBytes(width, height, components) == 0) {
         conPrintf("Texture::LoadBMP(%s): I Couldnt Allocate Memory To Load The Image\n", name);
         return nullptr;
     }
@@ -462,6 +483,26 @@ PixelBlock Texture::LoadBMP(const char* name, bool border) {
     const size_t rowBytes = (size_t(width) * bitCount + 7) / 8;
     const long padding = long((4 - rowBytes % 4) % 4);
     const int mask = bitCount < 24 ? (1 << bitCount) - 1 : 0;
+    // A file shorter than its header says fails at its first incomplete row, with the message
+    // the reading would give; memory is taken only for what the file can fill.
+    const int64_t wholeRows = rowsInFile(f, rowBytes, rowBytes + padding, height);
+    uint64_t allocBytes = uint64_t(width) * 3 * height;
+    if (wholeRows < height) {
+        if (bitCount == 24) {
+            conPrintf("Texture::LoadBMP(%s): There Was An Error Reading Image Row %d\n", name,
+                      int(wholeRows));
+            return nullptr;
+        }
+        const uint64_t partialBytes = bytesInFileAfter(f, uint64_t(wholeRows) * (rowBytes + padding));
+        const uint64_t partialPixels =
+            std::min<uint64_t>(uint64_t(width), partialBytes * uint64_t(8 / bitCount));
+        allocBytes = (uint64_t(wholeRows) * width + partialPixels) * 3 + 1;
+    }
+    PixelBlock image = allocPixels(allocBytes, false);
+    if (!image) {
+        conPrintf("Texture::LoadBMP(%s): I Couldnt Allocate Memory To Load The Image\n", name);
+        return nullptr;
+    }
     for (int row = 0; row < height; ++row) {
         unsigned char* out = image.get() + size_t(row) * width * 3;
         if (bitCount == 24) {
@@ -574,8 +615,7 @@ PixelBlock Texture::LoadTGA(const char* name, bool border) {
                   width, height);
         return nullptr;
     }
-    PixelBlock image = allocPixels(imageBytes(width, height, components), false);
-    if (!image) {
+    if (imageBytes(width, height, components) == 0) {
         conPrintf("Texture::LoadTGA(%s): couldnt allocate the image data\n", name);
         return nullptr;
     }
@@ -600,6 +640,23 @@ PixelBlock Texture::LoadTGA(const char* name, bool border) {
     }
 
     const size_t rowBytes = size_t(width) * depth / 8;
+    // A file shorter than its header says fails with the message its reading would give, and
+    // memory is taken only for what the file can fill.
+    const int64_t wholeRows = rowsInFile(f, rowBytes, rowBytes, height);
+    uint64_t allocBytes = uint64_t(width) * height * components;
+    if (wholeRows < height) {
+        if (depth != 8) {
+            conPrintf("Texture::LoadTGA(%s): couldnt read texture row\n", name);
+            return nullptr;
+        }
+        const uint64_t partial = bytesInFileAfter(f, uint64_t(wholeRows) * rowBytes);
+        allocBytes = (uint64_t(wholeRows) * width + std::min<uint64_t>(width, partial)) * 3 + 1;
+    }
+    PixelBlock image = allocPixels(allocBytes, false);
+    if (!image) {
+        conPrintf("Texture::LoadTGA(%s): couldnt allocate the image data\n", name);
+        return nullptr;
+    }
     for (int row = 0; row < height; ++row) {
         unsigned char* out = image.get() + size_t(row) * width * components;
         if (depth != 8) {

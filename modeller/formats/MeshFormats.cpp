@@ -9,6 +9,8 @@
 #include <assimp/material.h>
 #include <assimp/scene.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -240,6 +242,19 @@ bool run(const aiScene* scene, const char* formatId, const std::string& exportNa
     return true;
 }
 
+// Eight hex digits that change with the bytes (FNV-1a, 32 bits).
+std::string contentTag(const std::string& bytes) {
+    uint32_t h = 2166136261u;
+    for (unsigned char c : bytes)
+        h = (h ^ c) * 16777619u;
+    char tag[9];
+    std::snprintf(tag, sizeof tag, "%08x", unsigned(h));
+    return tag;
+}
+
+// A .gltf names its .bin and its texture; both are named after their contents and listed before
+// the .gltf, which is put in place last. So whenever a run is killed, the .gltf on disk names
+// files that belong to it: its old ones are only replaced by files of other names.
 bool encodeGltf(const ExportMesh& zUp, const FormatTexture& texture, const Names& names,
                 bool binary, std::vector<EncodedFile>* files, std::string* error) {
     ExportMesh mesh = zUp;
@@ -252,7 +267,7 @@ bool encodeGltf(const ExportMesh& zUp, const FormatTexture& texture, const Names
         if (!pngEncode(texture.width, texture.height, texture.components, texture.pixels,
                        size_t(texture.width) * size_t(texture.components), &png, error))
             return false;
-        const std::string pngName = names.stem + "_texture.png";
+        const std::string pngName = names.stem + "_texture-" + contentTag(png) + ".png";
         if (binary) {
             embedPng(scene.get(), png);
             texturePath = "*0";
@@ -262,8 +277,34 @@ bool encodeGltf(const ExportMesh& zUp, const FormatTexture& texture, const Names
         }
     }
     setMaterial(scene->mMaterials[0], texturePath, texture.components == 4);
-    return run(scene.get(), binary ? "glb2" : "gltf2",
-               names.folder + uriEscape(names.stem) + names.extension, files, error);
+    const std::string exportName = names.folder + uriEscape(names.stem) + names.extension;
+    if (binary) return run(scene.get(), "glb2", exportName, files, error);
+    std::vector<EncodedFile> written;
+    if (!run(scene.get(), "gltf2", exportName, &written, error)) return false;
+    const std::string binName = names.folder + names.stem + ".bin";
+    EncodedFile* gltf = nullptr;
+    for (EncodedFile& file : written) {
+        if (file.path != binName) {
+            gltf = &file;
+            continue;
+        }
+        const std::string uri = "\"" + uriEscape(names.stem) + ".bin\"";
+        const std::string tagged = names.stem + "-" + contentTag(file.bytes) + ".bin";
+        file.path = names.folder + tagged;
+        for (EncodedFile& other : written) {
+            const size_t at = other.path != file.path ? other.bytes.find(uri) : std::string::npos;
+            if (at != std::string::npos)
+                other.bytes.replace(at, uri.size(), "\"" + uriEscape(tagged) + "\"");
+        }
+        files->push_back(std::move(file));
+        file.path.clear();
+    }
+    if (!gltf || written.size() > 2) {
+        *error = "assimp's exporter gltf2 wrote files other than a .gltf and its .bin";
+        return false;
+    }
+    files->push_back(std::move(*gltf));
+    return true;
 }
 
 } // namespace

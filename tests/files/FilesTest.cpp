@@ -320,6 +320,43 @@ TEST_F(FilesTest, InPlaceWriteKilledAnywhereLeavesOldOrNew) {
     }
 }
 
+// A group (an OBJ and its MTL) keeps a second name of each old file until both are in place;
+// a kill in between leaves it, and the next write to the same target removes it.
+TEST_F(FilesTest, NamesLeftByAKilledGroupGoOnTheNextWrite) {
+    const std::string mtl = make("m.mtl", "old mtl"), obj = make("m.obj", "old obj");
+    const std::string text(1 << 16, 'x');
+    int left = 0;
+    for (int round = 0; round < 20; ++round) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (;;) {
+                AtomicFile first, second;
+                AtomicFile* files[] = {&first, &second};
+                if (!first.open(mtl) || !second.open(obj) || !first.write(text.data(), text.size()) ||
+                    !second.write(text.data(), text.size()) || !atomicCommitAll(files))
+                    _exit(1);
+            }
+        }
+        // Killed as soon as a hidden name is seen, or after a while.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+        while (names().size() == 2 && std::chrono::steady_clock::now() < end &&
+               waitpid(child, nullptr, WNOHANG) == 0) {
+        }
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+        left += names().size() > 2;
+        {
+            AtomicFile next; // the next write to one of them, given up before it writes
+            ASSERT_TRUE(next.open(mtl));
+            AtomicFile other;
+            ASSERT_TRUE(other.open(obj));
+        }
+        EXPECT_EQ(names(), (std::set<std::string>{"m.mtl", "m.obj"})) << "round " << round;
+    }
+    RecordProperty("roundsThatLeftAName", left);
+}
+
 TEST_F(FilesTest, DiscardedFileLeavesNothing) {
     const std::string path = make("keep.obj", "old");
     {

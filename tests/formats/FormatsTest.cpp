@@ -214,10 +214,10 @@ TEST_F(FormatsTest, TheGltfValidatorAcceptsBothKinds) {
     struct Case {
         const char* file;
         const char* images;
-        const char* uris;
+        const char* uris; // a regular expression
     } cases[] = {
-        {"tube.glb", "[\"buffer-view 4x2\"]", "[\"\"]"},
-        {"my tube.gltf", "[\"external 4x2\"]", "[\"my%20tube_texture.png\"]"},
+        {"tube.glb", "[\"buffer-view 4x2\"]", "\\[\"\"\\]"},
+        {"my tube.gltf", "[\"external 4x2\"]", "\\[\"my%20tube_texture-[0-9a-f]{8}\\.png\"\\]"},
     };
     for (const Case& c : cases) {
         const std::string json = gltfCheck(dir.file(c.file));
@@ -225,7 +225,7 @@ TEST_F(FormatsTest, TheGltfValidatorAcceptsBothKinds) {
         EXPECT_EQ(field(json, "errors"), "0");
         EXPECT_EQ(field(json, "imageIssues"), "[]");
         EXPECT_EQ(field(json, "images"), c.images);
-        EXPECT_EQ(field(json, "imageUris"), c.uris);
+        EXPECT_TRUE(std::regex_match(field(json, "imageUris"), std::regex(c.uris)));
         EXPECT_EQ(field(json, "vertices"), "8");
         EXPECT_EQ(field(json, "triangles"), "8");
         EXPECT_EQ(field(json, "alphaMode"), "\"OPAQUE\"");
@@ -235,22 +235,55 @@ TEST_F(FormatsTest, TheGltfValidatorAcceptsBothKinds) {
         // turned Y-up.
         EXPECT_EQ(field(json, "normal").substr(0, 9), "[0.894427");
     }
-    EXPECT_TRUE(std::filesystem::exists(dir.file("my tube.bin")));
-    EXPECT_TRUE(std::filesystem::exists(dir.file("my tube_texture.png")));
+    EXPECT_EQ(entries(), 6u); // tex.tga, tube.script, tube.glb, my tube.gltf, .bin, texture
 }
 
 // The files of one output land together or not at all: when the texture beside a .gltf
 // cannot be written, the old .gltf stays and no .bin appears, and nothing temporary is
 // left behind.
 TEST_F(FormatsTest, AnOutputsFilesLandTogether) {
+    // The texture's name follows its contents: a first write tells it.
+    ASSERT_EQ(write({"t.gltf"}).status, 0);
+    std::string texture;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("t_texture-", 0) == 0) texture = name;
+        if (name.rfind("t", 0) == 0 && name != "tex.tga" && name != "tube.script")
+            std::filesystem::remove(entry.path());
+    }
+    ASSERT_FALSE(texture.empty());
     TempDir::write(dir.file("t.gltf"), "old");
-    std::filesystem::create_directory(dir.file("t_texture.png"));
+    std::filesystem::create_directory(dir.file(texture));
     const CliResult r = write({"t.gltf"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "fernwick-cli: t_texture.png: Is a directory\n");
+    EXPECT_EQ(r.err, "fernwick-cli: " + texture + ": Is a directory\n");
     EXPECT_EQ(TempDir::read(dir.file("t.gltf")), "old");
-    EXPECT_FALSE(std::filesystem::exists(dir.file("t.bin")));
-    EXPECT_EQ(entries(), 4u); // tex.tga, tube.script, t.gltf, t_texture.png
+    EXPECT_EQ(entries(), 4u); // tex.tga, tube.script, t.gltf, the texture's folder: no .bin
+}
+
+// The .gltf is put in place after the .bin and the texture it names, which are named after
+// their contents, so a kill at any moment leaves a .gltf naming files that belong to it; those
+// of earlier writes go once the new .gltf is in place.
+TEST_F(FormatsTest, AGltfNamesItsOwnBinAfterEveryWrite) {
+    std::string script = kTube;
+    for (int run = 0; run < 2; ++run) {
+        if (run == 1) { // another mesh and another texture
+            script.replace(script.find("5.0"), 3, "7.0");
+            imagewrite::writeTga(dir.file("tex.tga").c_str(), 1, 1, 3, {1, 2, 3});
+        }
+        TempDir::write(dir.file("tube.script"), script);
+        ASSERT_EQ(write({"t.gltf"}).status, 0);
+        const std::string gltf = TempDir::read(dir.file("t.gltf"));
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(
+            gltf, m, std::regex("\"byteLength\": (\\d+),\\s*\"uri\": \"(t-[0-9a-f]{8}\\.bin)\"")))
+            << gltf;
+        EXPECT_EQ(std::to_string(std::filesystem::file_size(dir.file(m[2].str()))), m[1].str());
+        std::smatch image;
+        ASSERT_TRUE(std::regex_search(gltf, image, std::regex("t_texture-[0-9a-f]{8}\\.png")));
+        EXPECT_TRUE(std::filesystem::exists(dir.file(image[0].str())));
+        EXPECT_EQ(entries(), 5u) << "run " << run; // tex.tga, tube.script, .gltf, .bin, texture
+    }
 }
 
 // A texture with an alpha channel is blended, as the window draws it.

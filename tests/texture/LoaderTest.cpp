@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 namespace {
 
@@ -195,6 +197,95 @@ TEST_P(LoaderFailure, PrintsItsMessageAndLoadsNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, LoaderFailure, ::testing::ValuesIn(failures()),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+// Headers promising up to a gigabyte of pixels in files of a few bytes: each fails with the
+// message its reading gives, without taking memory for pixels the file does not hold. The load
+// runs in a child whose address space has only 256 MB to spare, so an allocation for the
+// promised size shows as the allocation message.
+std::vector<Failure> hugePromises() {
+    Bmp wide24;
+    wide24.width = 1048813;
+    wide24.height = 256;
+    Bmp tall8 = paletted8(Bytes(30000 + 2, 1));
+    tall8.width = 30000;
+    tall8.height = 10000;
+    Tga deep;
+    deep.width = deep.height = 16000;
+    deep.depth = 32;
+    deep.data = Bytes(5, 1);
+    Tga grey;
+    grey.imageType = 3;
+    grey.depth = 8;
+    grey.width = 30000;
+    grey.height = 10000;
+    grey.data = {1, 2};
+    // Found by fuzzing: 1,048,813 x 256 pixels at 24 bits, a palette of two colours, no more bytes.
+    const Bytes fuzzed = {'B', 'M', 0x36, 0, 0x03, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff,
+                          0x23, 0, 0, 0, 0, 0x11, 0xed, 0, 0x10, 0, 0, 1, 0, 0, 1, 0, 0x18,
+                          0, 0, 0, 0, 0, 0, 0, 3, 0, 0x13, 0x0b, 0, 0, 0x7f, 0x3d, 0, 0,
+                          2, 0, 0, 0, 0, 0, 0, 0};
+    return {
+        {"BmpFuzzed", "a.bmp", fuzzed,
+         "Texture::LoadBMP(%s): There Was An Error Reading The Palette\n"},
+        {"Bmp24NoRows", "a.bmp", wide24.bytes(),
+         "Texture::LoadBMP(%s): There Was An Error Reading Image Row 0\n"},
+        {"Bmp8OneRowAndABit", "a.bmp", tall8.bytes(),
+         "Texture::LoadBMP(%s): There Was An Error Reading Image Byte <2,1>\n"},
+        {"Tga32FiveBytes", "a.tga", deep.bytes(),
+         "Texture::LoadTGA(%s): couldnt read texture row\n"},
+        {"TgaGreyTwoBytes", "a.tga", grey.bytes(),
+         "Texture::LoadTGA(%s): error in reading this TGA\n"},
+    };
+}
+
+class HugePromise : public ::testing::TestWithParam<Failure> {};
+
+TEST_P(HugePromise, FailsAsTheShortFileItIsWithoutTakingTheMemory) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer reserves address space beyond any sensible limit";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer)
+    GTEST_SKIP() << "a sanitizer reserves address space beyond any sensible limit";
+#endif
+#endif
+    const Failure& c = GetParam();
+    ScratchDir dir;
+    const std::string file = dir.write(c.fileName, c.bytes);
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(out[0]);
+        long pages = 0;
+        if (FILE* statm = fopen("/proc/self/statm", "r")) {
+            if (fscanf(statm, "%ld", &pages) != 1) pages = 0;
+            fclose(statm);
+        }
+        const rlim_t limit = rlim_t(pages) * sysconf(_SC_PAGESIZE) + (rlim_t(256) << 20);
+        const struct rlimit rl = {limit, limit};
+        setrlimit(RLIMIT_AS, &rl);
+        Texture texture;
+        PixelBlock pixels;
+        std::string shown = messagesOf([&] { pixels = texture.loadImage(file.c_str(), false); });
+        if (pixels) shown += "(pixels returned)";
+        if (write(out[1], shown.data(), shown.size()) < 0) _exit(2);
+        _exit(0);
+    }
+    close(out[1]);
+    std::string shown;
+    char buffer[512];
+    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;)
+        shown.append(buffer, size_t(n));
+    close(out[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(shown, withFile(c.message, file));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, HugePromise, ::testing::ValuesIn(hugePromises()),
                          [](const auto& info) { return std::string(info.param.label); });
 
 // ---------------------------------------------------------------------------
