@@ -9,6 +9,10 @@
 #include "editor/ScriptMenu.h"
 #include "editor/ScriptWindow.h"
 #include "editor/null/NullEditor.h"
+#include "editor/null/NullParams.h"
+#include "modeller/ParamStore.h"
+#include "modeller/ScriptRunner.h"
+#include "modeller/mesh.h"
 #include "modeller/ScriptText.h"
 
 #include <algorithm>
@@ -96,7 +100,7 @@ protected:
 
 TEST_F(MenuTest, TheMenuHasItsItemsKeysAndIds) {
     const std::vector<PlatMenuItem>& menu = nullPlatformWindow().menu;
-    ASSERT_EQ(menu.size(), 16u); // the script menu's ten, then the View menu
+    ASSERT_EQ(menu.size(), 17u); // the script menu's eleven, then the View menu
     const std::pair<int, int> want[] = {{ID_FILE_NEW, PLAT_KEY_CTRL | 'N'},
                                         {ID_FILE_OPEN, PLAT_KEY_CTRL | 'O'},
                                         {ID_FILE_SAVE, PLAT_KEY_CTRL | 'S'},
@@ -106,7 +110,8 @@ TEST_F(MenuTest, TheMenuHasItsItemsKeysAndIds) {
                                         {ID_FILE_RELOAD, 0},
                                         {0, 0},
                                         {ID_FILE_EXIT, 0},
-                                        {ID_WINDOW_SCRIPT, 0}};
+                                        {ID_WINDOW_SCRIPT, 0},
+                                        {ID_WINDOW_PARAMS, PLAT_KEY_CTRL | 'P'}};
     for (size_t i = 0; i < std::size(want); ++i) {
         EXPECT_EQ(menu[i].id, want[i].first) << i;
         EXPECT_EQ(menu[i].key, want[i].second) << i;
@@ -116,9 +121,53 @@ TEST_F(MenuTest, TheMenuHasItsItemsKeysAndIds) {
     const int viewIds[] = {ID_VIEW_FRAME, ID_VIEW_RESET, 0, ID_VIEW_HEADLIGHT, ID_VIEW_WIREFRAME,
                            ID_VIEW_FPS};
     for (size_t i = 0; i < std::size(viewIds); ++i) {
-        EXPECT_EQ(menu[10 + i].id, viewIds[i]) << i;
-        EXPECT_EQ(std::string(menu[10 + i].path).rfind("&View/", 0), 0u) << i;
+        EXPECT_EQ(menu[11 + i].id, viewIds[i]) << i;
+        EXPECT_EQ(std::string(menu[11 + i].path).rfind("&View/", 0), 0u) << i;
     }
+}
+
+// Window > Parameters: the panel follows compiles and runs; a change runs "main" again in
+// the next frame, once, with the latest value, and compiles nothing.
+TEST_F(MenuTest, TheParametersPanelSetsValuesAndRerunsWithoutCompiling) {
+    paramStoreReset();
+    scriptWndSetText("/* [Size] */\n// Vertices a third of.\nint gCount = 1; // [1:9]\n"
+                     "bool gOn = true;\nvoid main() { int a; a = vertexRangeAlloc(gCount * 3); }\n");
+    runScript();
+    EXPECT_TRUE(command(ID_WINDOW_PARAMS));
+    scriptMenuFrame();
+    const NullParamsState& panel = nullParams();
+    ASSERT_TRUE(panel.shown);
+    ASSERT_EQ(panel.controls.size(), 2u);
+    EXPECT_EQ(panel.controls[0].param.group, "Size");
+    EXPECT_EQ(panel.controls[0].param.description, "Vertices a third of.");
+    EXPECT_EQ(panel.controls[0].value, "1");
+    const int builds = panel.builds, compiles = scriptCompileCount(), runs = scriptRunCount();
+
+    // A drag: three values within one frame make one run with the last.
+    for (const char* v : {"2", "3", "4"})
+        nullParamsChange("gCount", v);
+    scriptMenuFrame();
+    EXPECT_EQ(gMesh.vertexCount, 12);
+    EXPECT_EQ(scriptRunCount(), runs + 1);
+    EXPECT_EQ(scriptCompileCount(), compiles);
+    EXPECT_EQ(panel.controls[0].value, "4");
+    EXPECT_EQ(panel.builds, builds);
+
+    // An edit compiles again: the panel is built anew and the value stays.
+    scriptWndSetText((scriptKeptText() + "int gMore = 2;\n").c_str());
+    runScript();
+    scriptMenuFrame();
+    EXPECT_EQ(panel.builds, builds + 1);
+    ASSERT_EQ(panel.controls.size(), 3u);
+    EXPECT_EQ(panel.controls[0].value, "4");
+    EXPECT_EQ(gMesh.vertexCount, 12);
+
+    nullParamsReset();
+    scriptMenuFrame();
+    EXPECT_EQ(gMesh.vertexCount, 3);
+    EXPECT_EQ(panel.controls[0].value, "1");
+    EXPECT_TRUE(command(ID_WINDOW_PARAMS));
+    EXPECT_FALSE(panel.shown);
 }
 
 TEST_F(MenuTest, ViewMenuTogglesFollowTheirVariables) {
