@@ -1,7 +1,10 @@
 #include "editor/ParamPanel.h"
 
 #include "editor/ParamView.h"
+#include "engine/Console.h"
+#include "modeller/ParamPresets.h"
 #include "modeller/ParamStore.h"
+#include "modeller/ScriptText.h"
 #include "modeller/ScriptRunner.h"
 
 #include <utility>
@@ -22,6 +25,32 @@ public:
     void paramsReset() override {
         pending_.clear();
         reset_ = true;
+    }
+
+    void presetSave(const std::string& name) override {
+        if (name.empty()) return;
+        PresetValues values;
+        for (const ParamControl& c : controls())
+            values.emplace_back(c.param.name, c.value);
+        const std::string file = presetFileFor(scriptTextPath());
+        std::string error;
+        if (!presetWrite(file, name, values, &error)) {
+            conPrintf("%s\n", error.c_str());
+            return;
+        }
+        conPrintf("saved the set %s in %s\n", name.c_str(), file.c_str());
+        if (view_) view_->setPresets(presetNames(file));
+    }
+    void presetLoad(const std::string& name) override {
+        const std::string file = presetFileFor(scriptTextPath());
+        PresetValues values;
+        if (!presetRead(file, name, &values)) {
+            conPrintf("%s has no set %s\n", file.c_str(), name.c_str());
+            return;
+        }
+        for (const auto& [global, text] : values)
+            for (const ScriptParam& p : params_)
+                if (p.name == global) paramChanged(global, text);
     }
 
     ParamView* view() {
@@ -47,6 +76,7 @@ public:
             params_ = scriptParams(shownText_, *program);
             shownRun_ = scriptRunCount();
             view_->setControls(controls());
+            view_->setPresets(presetNames(presetFileFor(scriptTextPath())));
         } else if (program && scriptRunCount() != shownRun_) {
             shownRun_ = scriptRunCount();
             view_->setValues(controls());

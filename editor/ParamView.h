@@ -23,6 +23,10 @@ public:
     virtual void paramChanged(const std::string& name, const std::string& value) = 0;
     // The Reset button.
     virtual void paramsReset() = 0;
+    // Save and Load with a set's name: the values shown go to the script's preset file
+    // under that name, or the set's values are given to the script.
+    virtual void presetSave(const std::string& name) = 0;
+    virtual void presetLoad(const std::string& name) = 0;
 };
 
 class ParamView {
@@ -33,6 +37,8 @@ public:
     // New values for the same controls, in the same order (after a run); a control the user
     // is holding keeps what it shows.
     virtual void setValues(const std::vector<ParamControl>& controls) = 0;
+    // The names of the sets in the script's preset file.
+    virtual void setPresets(const std::vector<std::string>& names) = 0;
     virtual void show(bool shown) = 0;
     virtual bool visible() const = 0;
 };

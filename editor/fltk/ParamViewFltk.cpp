@@ -10,6 +10,7 @@
 #include <FL/Fl_Choice.H>
 #include <FL/Fl_Double_Window.H>
 #include <FL/Fl_Input.H>
+#include <FL/Fl_Input_Choice.H>
 #include <FL/Fl_Scroll.H>
 #include <FL/Fl_Value_Input.H>
 #include <FL/Fl_Value_Slider.H>
@@ -58,10 +59,24 @@ class ParamWindow : public Fl_Double_Window, public ParamView {
 public:
     explicit ParamWindow(ParamViewListener* listener)
         : Fl_Double_Window(kWidth, kHeight, "Parameters"), listener_(listener) {
-        reset_ = new Fl_Button(kMargin, kMargin, 80, kRow, "Reset");
+        reset_ = new Fl_Button(kMargin, kMargin, 56, kRow, "Reset");
         reset_->tooltip("give every parameter its initial value back");
         reset_->callback([](Fl_Widget*, void* self) {
             static_cast<ParamWindow*>(self)->listener_->paramsReset();
+        }, this);
+        preset_ = new Fl_Input_Choice(kMargin + 62, kMargin, 110, kRow);
+        preset_->tooltip("the name of a set of values, kept in the script's .json file");
+        auto* save = new Fl_Button(kMargin + 176, kMargin, 52, kRow, "Save");
+        save->tooltip("save the values shown as the set named on the left");
+        save->callback([](Fl_Widget*, void* self) {
+            auto* w = static_cast<ParamWindow*>(self);
+            w->listener_->presetSave(w->preset_->value());
+        }, this);
+        auto* load = new Fl_Button(kMargin + 232, kMargin, 52, kRow, "Load");
+        load->tooltip("give the script the values of the set named on the left");
+        load->callback([](Fl_Widget*, void* self) {
+            auto* w = static_cast<ParamWindow*>(self);
+            w->listener_->presetLoad(w->preset_->value());
         }, this);
         scroll_ = new Fl_Scroll(0, 2 * kMargin + kRow, kWidth, kHeight - 2 * kMargin - kRow);
         scroll_->type(Fl_Scroll::VERTICAL);
@@ -128,6 +143,14 @@ public:
             if (widget == Fl::pushed() || widget == Fl::focus()) continue;
             show(controls[i].param, widget, controls[i].value);
         }
+    }
+
+    void setPresets(const std::vector<std::string>& names) override {
+        const std::string current = preset_->value();
+        preset_->clear();
+        for (const std::string& name : names)
+            preset_->add(menuText(name).c_str());
+        preset_->value(current.c_str());
     }
 
     void show(bool shown) override {
@@ -240,6 +263,7 @@ private:
 
     ParamViewListener* listener_;
     Fl_Button* reset_;
+    Fl_Input_Choice* preset_;
     Fl_Scroll* scroll_;
     std::vector<Fl_Widget*> widgets_;
     std::vector<Slot> slots_;

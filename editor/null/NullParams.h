@@ -12,8 +12,11 @@ struct NullParamsState {
     bool shown = false;
     std::vector<ParamControl> controls;
     int builds = 0; // how many times setControls was called
+    std::vector<std::string> presets;
 };
 
 const NullParamsState& nullParams();
 void nullParamsChange(const std::string& name, const std::string& value);
 void nullParamsReset();
+void nullParamsSave(const std::string& name);
+void nullParamsLoad(const std::string& name);

@@ -18,6 +18,7 @@ public:
     void setValues(const std::vector<ParamControl>& controls) override {
         gState.controls = controls;
     }
+    void setPresets(const std::vector<std::string>& names) override { gState.presets = names; }
     void show(bool shown) override { gState.shown = shown; }
     bool visible() const override { return gState.shown; }
 };
@@ -41,4 +42,12 @@ void nullParamsChange(const std::string& name, const std::string& value) {
 
 void nullParamsReset() {
     if (gListener) gListener->paramsReset();
+}
+
+void nullParamsSave(const std::string& name) {
+    if (gListener) gListener->presetSave(name);
+}
+
+void nullParamsLoad(const std::string& name) {
+    if (gListener) gListener->presetLoad(name);
 }

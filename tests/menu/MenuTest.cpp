@@ -2,6 +2,7 @@
 // program runs in a folder of the test's own, commands arrive through the Display's hooks,
 // and the file dialogs are replaced by answers the test gives.
 #include "../app3d/AppFixture.h"
+#include "../modeller/Cli.h"
 #include "../modeller/TempDir.h"
 
 #include "app/ViewNavigation.h"
@@ -168,6 +169,51 @@ TEST_F(MenuTest, TheParametersPanelSetsValuesAndRerunsWithoutCompiling) {
     EXPECT_EQ(panel.controls[0].value, "1");
     EXPECT_TRUE(command(ID_WINDOW_PARAMS));
     EXPECT_FALSE(panel.shown);
+}
+
+// A set saved from the panel lands in tree.json beside the script, where fernwick-cli's
+// -p/-P finds it and builds byte for byte the mesh the panel shows; Load gives it back.
+TEST_F(MenuTest, APresetSavedInThePanelGivesTheCliTheSameMesh) {
+    paramStoreReset();
+    TempDir::write(dir.file("tree.script"),
+                   "int gSides = 3; // [3:12]\nfloat gSize = 1.0;\nstring gName = \"bark\";\n"
+                   "void ring(int r, float z) {\n  int i;\n"
+                   "  for (i = 0; i < gSides; i = i + 1;) {\n    float a;\n"
+                   "    a = itof(i) * 6.2831853 / itof(gSides);\n"
+                   "    setRangeVtx(r, i, cos(a) * gSize, sin(a) * gSize, z, 0.0, 0.0);\n  }\n}\n"
+                   "void main() {\n  int a; int b;\n  a = vertexRangeAlloc(gSides);\n"
+                   "  b = vertexRangeAlloc(gSides);\n  ring(a, 0.0);\n  ring(b, 1.0);\n"
+                   "  BindRange(a, b);\n}\n");
+    conExecute("run tree.script");
+    if (!nullParams().shown) {
+        EXPECT_TRUE(command(ID_WINDOW_PARAMS));
+    }
+    scriptMenuFrame();
+    nullParamsChange("gSides", "7");
+    nullParamsChange("gSize", "2.35");
+    nullParamsChange("gName", "oak bark");
+    scriptMenuFrame();
+    ASSERT_EQ(gMesh.vertexCount, 14);
+    nullParamsSave("wide");
+    EXPECT_EQ(nullParams().presets, std::vector<std::string>{"wide"});
+    std::filesystem::create_directory(dir.file("panel"));
+    std::filesystem::create_directory(dir.file("cli"));
+    conExecute("savemesh panel/x");
+    const CliResult cli =
+        runCli({"-q", "-p", "tree.json", "-P", "wide", "tree.script", "-o", "cli/x.obj"}, dir.path());
+    ASSERT_EQ(cli.status, 0) << cli.err;
+    EXPECT_EQ(TempDir::read(dir.file("cli/x.obj")), TempDir::read(dir.file("panel/x.obj")));
+    EXPECT_NE(TempDir::read(dir.file("tree.json")).find("\"gName\": \"oak bark\""),
+              std::string::npos);
+
+    nullParamsReset();
+    scriptMenuFrame();
+    EXPECT_EQ(gMesh.vertexCount, 6);
+    nullParamsLoad("wide");
+    scriptMenuFrame();
+    EXPECT_EQ(gMesh.vertexCount, 14);
+    EXPECT_TRUE(command(ID_WINDOW_PARAMS));
+    paramStoreReset();
 }
 
 TEST_F(MenuTest, ViewMenuTogglesFollowTheirVariables) {
