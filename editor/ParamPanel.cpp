@@ -62,8 +62,14 @@ public:
     void frame() {
         if ((reset_ || !pending_.empty()) && !scriptRunning()) {
             if (reset_) paramStoreReset();
-            for (const auto& p : pending_)
-                paramStoreSet(p.first, p.second);
+            const CodeProgram* program = scriptKeptProgram();
+            for (const auto& p : pending_) {
+                const std::string type = program ? paramGlobalType(*program, p.first) : "";
+                if (type.empty() || !paramValueFits(type, p.second))
+                    conPrintf("%s cannot take %s\n", p.first.c_str(), p.second.c_str());
+                else
+                    paramStoreSet(p.first, p.second);
+            }
             reset_ = false;
             pending_.clear();
             runScript();

@@ -163,6 +163,12 @@ TEST_F(MenuTest, TheParametersPanelSetsValuesAndRerunsWithoutCompiling) {
     EXPECT_EQ(panel.controls[0].value, "4");
     EXPECT_EQ(gMesh.vertexCount, 12);
 
+    // A value the global cannot take (from a preset file, say) is refused, not kept.
+    nullParamsChange("gCount", "2.5");
+    scriptMenuFrame();
+    EXPECT_FALSE(paramStoreValues().empty());
+    EXPECT_EQ(paramStoreValues()[0].value, "4");
+
     nullParamsReset();
     scriptMenuFrame();
     EXPECT_EQ(gMesh.vertexCount, 3);
