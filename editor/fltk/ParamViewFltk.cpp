@@ -14,6 +14,7 @@
 #include <FL/Fl_Scroll.H>
 #include <FL/Fl_Value_Input.H>
 #include <FL/Fl_Value_Slider.H>
+#include <FL/fl_draw.H>
 
 #include <algorithm>
 #include <cmath>
@@ -116,13 +117,18 @@ public:
             name->align(FL_ALIGN_INSIDE | FL_ALIGN_LEFT);
             y += kLabel;
             if (!p.description.empty()) {
-                auto* about = new Fl_Box(kMargin, y, w, kLabel);
+                // Wrapped to the panel's width, as tall as its lines.
+                // (a tenth more than the bare width, for the ends of lines words leave empty).
+                fl_font(FL_HELVETICA, 11);
+                const int textW = static_cast<int>(fl_width(p.description.c_str()) * 1.1);
+                const int lines = std::max(1, (textW + w - 1) / w);
+                const int height = std::max(kLabel - 4, lines * (fl_height() + 1) + 2);
+                auto* about = new Fl_Box(kMargin, y, w, height);
                 about->copy_label(p.description.c_str());
                 about->labelsize(11);
                 about->labelcolor(FL_DARK3);
-                about->align(FL_ALIGN_INSIDE | FL_ALIGN_LEFT | FL_ALIGN_CLIP);
-                about->tooltip(about->label());
-                y += kLabel;
+                about->align(FL_ALIGN_INSIDE | FL_ALIGN_LEFT | FL_ALIGN_TOP | FL_ALIGN_WRAP);
+                y += height + 2;
             }
             slots_.push_back({this, i});
             widgets_[i] = makeWidget(p, kMargin, y, w);
