@@ -1,5 +1,6 @@
 #include "editor/ScriptMenu.h"
 
+#include "editor/ParamPanel.h"
 #include "editor/Recovery.h"
 #include "editor/ScriptWindow.h"
 #include "engine/Console.h"
@@ -29,6 +30,7 @@ constexpr PlatMenuItem kScriptMenu[] = {
     {"&File/", 0},
     {"&File/E&xit", ID_FILE_EXIT},
     {"&Window/&Script", ID_WINDOW_SCRIPT},
+    {"&Window/&Parameters", ID_WINDOW_PARAMS, PLAT_KEY_CTRL | 'P'},
 };
 
 // The dialogs' path; like the paths of dropped files, it must fit 256 bytes.
@@ -174,6 +176,9 @@ bool scriptMenuCommand(int code, int id, void*) {
     case ID_WINDOW_SCRIPT:
         scriptWndShow(2);
         return true;
+    case ID_WINDOW_PARAMS:
+        paramPanelToggle();
+        return true;
     case ID_FILE_NEW:
         if (!scriptMenuMayDiscard()) return true;
         scriptWndSetText("");
@@ -220,6 +225,7 @@ bool scriptMenuDrop(const Event& event) {
 
 void scriptMenuFrame() {
     recoveryFrame();
+    paramPanelFrame();
     // Asked every frame: the watch is told of a completed save, so the reload starts in the
     // frame after it.
     if (!gAutoReload || scriptWndFile().empty()) return;

@@ -3,7 +3,7 @@
 //
 //   File:   New (Ctrl+N), Open (Ctrl+O), Save (Ctrl+S), Save As (Ctrl+Shift+S), Run (F5),
 //           Stop, Reload automatically, Exit
-//   Window: Script
+//   Window: Script, Parameters (Ctrl+P)
 //
 // New empties the script and runs it; Open loads a file without running it; Save writes
 // the text to the editor's file (asking for a name only when there is none), Save As

@@ -63,6 +63,7 @@ constexpr HelpEntry kHelp[] = {
     {"CamHalfHeight", "F", "half height of the view at distance 1"},
     {"whence", "N", "print the script lines that made triangle N"},
     {"help", "[NAME]", "describe every command and variable, or NAME"},
+    {"param", "[NAME VALUE|reset]", "list the script's parameters, set one and re-run, or clear them"},
 };
 
 const HelpEntry* helpFor(const char* name) {

@@ -25,10 +25,12 @@ inline constexpr std::string_view kCvarOrder[] = {
     // the console's own help
     "help",
     // looking at the model
-    "autoFrame", "headlight"};
+    "autoFrame", "headlight",
+    // the script's parameters
+    "param"};
 
 inline constexpr int kCvarOrderCount = sizeof kCvarOrder / sizeof kCvarOrder[0];
-static_assert(kCvarOrderCount == 43);
+static_assert(kCvarOrderCount == 44);
 
 // Position of name in the table, or kCvarOrderCount when it is not listed.
 constexpr int cvarOrderRank(std::string_view name) {

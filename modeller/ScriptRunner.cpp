@@ -3,6 +3,7 @@
 #include "engine/Console.h"
 #include "engine/Cvar.h"
 #include "modeller/ObjExport.h"
+#include "modeller/ParamStore.h"
 #include "modeller/RandomGenerator.h"
 #include "modeller/RunLimits.h"
 #include "modeller/ScriptBindings.h"
@@ -32,6 +33,10 @@ ScriptGlobalsHook gGlobalsHook;
 int gRunFailures = 0;
 int gRunCount = 0;
 ScriptRunReport gLastRun;
+std::unique_ptr<CodeProgram> gKept;
+std::string gKeptText;
+int gCompileCount = 0;
+std::vector<ParamValue> gLastGlobals;
 
 // The machine looks at scriptPollFlag at every backward jump and call; raised by a stop
 // request or by the ticker, it makes the machine ask pollRun.
@@ -103,6 +108,14 @@ RunResult runCompiled(CodeProgram& program, ScriptRunReport* report) {
         report->message = "couldn't reset the global stack";
         return RUN_NO_GLOBALS;
     }
+    // The program outlives the run: strings the values add go again at its end.
+    const size_t strings = program.strings.size();
+    struct KeepStrings {
+        CodeProgram& program;
+        size_t size;
+        ~KeepStrings() { program.strings.resize(size); }
+    } keepStrings{program, strings};
+    paramStoreApply(program, globals);
     if (gGlobalsHook && !gGlobalsHook(program, globals, &report->message)) return RUN_REFUSED;
     ScriptMachine machine(&program, &globals);
     machine.setPoll(pollRun, nullptr);
@@ -110,6 +123,7 @@ RunResult runCompiled(CodeProgram& program, ScriptRunReport* report) {
     if (gPollHook) ticker = std::make_unique<Ticker>(gPollInterval);
     const bool found = machine.runFunction("main");
     ticker.reset();
+    if (found) gLastGlobals = paramGlobalValues(program, globals);
     if (!found) {
         conPrintf("couldn't find \"main\" function\n");
         report->message = "couldn't find \"main\" function";
@@ -217,19 +231,30 @@ RunResult runOnce() {
     int32_t size = 0;
     std::unique_ptr<char[]> text = scriptWndGetText(&size);
     // A text that does not compile leaves the mesh, its texture and the view as they were:
-    // only the message and the error mark tell of it.
-    CodeProgram program;
-    if (text && !compileScript(text.get(), size, &program, &gLastRun)) {
-        gLastRun.result = RUN_COMPILE_ERROR;
-        ++gRunFailures;
-        return gLastRun.result;
+    // only the message and the error mark tell of it. The same text as last time needs no
+    // compile: its program is kept.
+    // size counts the terminating zero, which the kept text leaves out.
+    std::string current = text ? std::string(text.get(), static_cast<size_t>(std::max(size - 1, 0)))
+                               : std::string();
+    if (text && (!gKept || current != gKeptText)) {
+        ++gCompileCount;
+        auto program = std::make_unique<CodeProgram>();
+        if (!compileScript(text.get(), size, program.get(), &gLastRun)) {
+            gLastRun.result = RUN_COMPILE_ERROR;
+            ++gRunFailures;
+            return gLastRun.result;
+        }
+        gKept = std::move(program);
+        gKeptText = std::move(current);
+        paramStorePrune(*gKept);
     }
     if (gStartHook) gStartHook();
     rngSeed(gRunSeed);
     meshClear();
     t3dReset();
     bindingsTextureFailures().clear();
-    if (text) gLastRun.result = runCompiled(program, &gLastRun);
+    gLastGlobals.clear();
+    if (text) gLastRun.result = runCompiled(*gKept, &gLastRun);
     for (const TextureFailure& failure : bindingsTextureFailures())
         gLastRun.warnings.push_back({failure.line, "cannot load texture " + failure.name});
     meshFinish();
@@ -250,6 +275,22 @@ int32_t scriptRunSeed() {
 
 void scriptSetGlobalsHook(ScriptGlobalsHook hook) {
     gGlobalsHook = std::move(hook);
+}
+
+const CodeProgram* scriptKeptProgram() {
+    return gKept.get();
+}
+
+const std::string& scriptKeptText() {
+    return gKeptText;
+}
+
+int scriptCompileCount() {
+    return gCompileCount;
+}
+
+const std::vector<ParamValue>& scriptLastGlobals() {
+    return gLastGlobals;
 }
 
 const ScriptRunReport& scriptLastRun() {

@@ -20,6 +20,7 @@
 
 class CodeProgram;
 class GlobalStack;
+struct ParamValue;
 
 // How the last run ended.
 enum RunResult {
@@ -127,6 +128,17 @@ int32_t scriptRunSeed();
 using ScriptGlobalsHook =
     std::function<bool(CodeProgram& program, GlobalStack& globals, std::string* message)>;
 void scriptSetGlobalsHook(ScriptGlobalsHook hook);
+
+// The compiled program is kept while the script text stays the same, byte for byte: a run
+// of an unchanged text (a parameter changed) only runs "main" again on fresh globals. The
+// kept program and the text it came from; null and empty before the first good compile.
+const CodeProgram* scriptKeptProgram();
+const std::string& scriptKeptText();
+// How many texts were compiled since the start, good or bad.
+int scriptCompileCount();
+// What the int, float, bool and string globals held when the last run's "main" ended (or
+// stopped); empty when no main ran.
+const std::vector<ParamValue>& scriptLastGlobals();
 
 // The storage of the scene's console variables.
 extern int useTexture;

@@ -15,4 +15,6 @@ enum ScriptMenuId {
     // Save under a new name, and stop the run in progress.
     ID_FILE_SAVE_AS = 40082,
     ID_FILE_STOP = 40083,
+    // The Parameters panel.
+    ID_WINDOW_PARAMS = 40084,
 };

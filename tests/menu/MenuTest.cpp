@@ -2,6 +2,7 @@
 // program runs in a folder of the test's own, commands arrive through the Display's hooks,
 // and the file dialogs are replaced by answers the test gives.
 #include "../app3d/AppFixture.h"
+#include "../modeller/Cli.h"
 #include "../modeller/TempDir.h"
 
 #include "app/ViewNavigation.h"
@@ -9,6 +10,10 @@
 #include "editor/ScriptMenu.h"
 #include "editor/ScriptWindow.h"
 #include "editor/null/NullEditor.h"
+#include "editor/null/NullParams.h"
+#include "modeller/ParamStore.h"
+#include "modeller/ScriptRunner.h"
+#include "modeller/mesh.h"
 #include "modeller/ScriptText.h"
 
 #include <algorithm>
@@ -96,7 +101,7 @@ protected:
 
 TEST_F(MenuTest, TheMenuHasItsItemsKeysAndIds) {
     const std::vector<PlatMenuItem>& menu = nullPlatformWindow().menu;
-    ASSERT_EQ(menu.size(), 16u); // the script menu's ten, then the View menu
+    ASSERT_EQ(menu.size(), 17u); // the script menu's eleven, then the View menu
     const std::pair<int, int> want[] = {{ID_FILE_NEW, PLAT_KEY_CTRL | 'N'},
                                         {ID_FILE_OPEN, PLAT_KEY_CTRL | 'O'},
                                         {ID_FILE_SAVE, PLAT_KEY_CTRL | 'S'},
@@ -106,7 +111,8 @@ TEST_F(MenuTest, TheMenuHasItsItemsKeysAndIds) {
                                         {ID_FILE_RELOAD, 0},
                                         {0, 0},
                                         {ID_FILE_EXIT, 0},
-                                        {ID_WINDOW_SCRIPT, 0}};
+                                        {ID_WINDOW_SCRIPT, 0},
+                                        {ID_WINDOW_PARAMS, PLAT_KEY_CTRL | 'P'}};
     for (size_t i = 0; i < std::size(want); ++i) {
         EXPECT_EQ(menu[i].id, want[i].first) << i;
         EXPECT_EQ(menu[i].key, want[i].second) << i;
@@ -116,9 +122,104 @@ TEST_F(MenuTest, TheMenuHasItsItemsKeysAndIds) {
     const int viewIds[] = {ID_VIEW_FRAME, ID_VIEW_RESET, 0, ID_VIEW_HEADLIGHT, ID_VIEW_WIREFRAME,
                            ID_VIEW_FPS};
     for (size_t i = 0; i < std::size(viewIds); ++i) {
-        EXPECT_EQ(menu[10 + i].id, viewIds[i]) << i;
-        EXPECT_EQ(std::string(menu[10 + i].path).rfind("&View/", 0), 0u) << i;
+        EXPECT_EQ(menu[11 + i].id, viewIds[i]) << i;
+        EXPECT_EQ(std::string(menu[11 + i].path).rfind("&View/", 0), 0u) << i;
     }
+}
+
+// Window > Parameters: the panel follows compiles and runs; a change runs "main" again in
+// the next frame, once, with the latest value, and compiles nothing.
+TEST_F(MenuTest, TheParametersPanelSetsValuesAndRerunsWithoutCompiling) {
+    paramStoreReset();
+    scriptWndSetText("/* [Size] */\n// Vertices a third of.\nint gCount = 1; // [1:9]\n"
+                     "bool gOn = true;\nvoid main() { int a; a = vertexRangeAlloc(gCount * 3); }\n");
+    runScript();
+    EXPECT_TRUE(command(ID_WINDOW_PARAMS));
+    scriptMenuFrame();
+    const NullParamsState& panel = nullParams();
+    ASSERT_TRUE(panel.shown);
+    ASSERT_EQ(panel.controls.size(), 2u);
+    EXPECT_EQ(panel.controls[0].param.group, "Size");
+    EXPECT_EQ(panel.controls[0].param.description, "Vertices a third of.");
+    EXPECT_EQ(panel.controls[0].value, "1");
+    const int builds = panel.builds, compiles = scriptCompileCount(), runs = scriptRunCount();
+
+    // A drag: three values within one frame make one run with the last.
+    for (const char* v : {"2", "3", "4"})
+        nullParamsChange("gCount", v);
+    scriptMenuFrame();
+    EXPECT_EQ(gMesh.vertexCount, 12);
+    EXPECT_EQ(scriptRunCount(), runs + 1);
+    EXPECT_EQ(scriptCompileCount(), compiles);
+    EXPECT_EQ(panel.controls[0].value, "4");
+    EXPECT_EQ(panel.builds, builds);
+
+    // An edit compiles again: the panel is built anew and the value stays.
+    scriptWndSetText((scriptKeptText() + "int gMore = 2;\n").c_str());
+    runScript();
+    scriptMenuFrame();
+    EXPECT_EQ(panel.builds, builds + 1);
+    ASSERT_EQ(panel.controls.size(), 3u);
+    EXPECT_EQ(panel.controls[0].value, "4");
+    EXPECT_EQ(gMesh.vertexCount, 12);
+
+    // A value the global cannot take (from a preset file, say) is refused, not kept.
+    nullParamsChange("gCount", "2.5");
+    scriptMenuFrame();
+    EXPECT_FALSE(paramStoreValues().empty());
+    EXPECT_EQ(paramStoreValues()[0].value, "4");
+
+    nullParamsReset();
+    scriptMenuFrame();
+    EXPECT_EQ(gMesh.vertexCount, 3);
+    EXPECT_EQ(panel.controls[0].value, "1");
+    EXPECT_TRUE(command(ID_WINDOW_PARAMS));
+    EXPECT_FALSE(panel.shown);
+}
+
+// A set saved from the panel lands in tree.json beside the script, where fernwick-cli's
+// -p/-P finds it and builds byte for byte the mesh the panel shows; Load gives it back.
+TEST_F(MenuTest, APresetSavedInThePanelGivesTheCliTheSameMesh) {
+    paramStoreReset();
+    TempDir::write(dir.file("tree.script"),
+                   "int gSides = 3; // [3:12]\nfloat gSize = 1.0;\nstring gName = \"bark\";\n"
+                   "void ring(int r, float z) {\n  int i;\n"
+                   "  for (i = 0; i < gSides; i = i + 1;) {\n    float a;\n"
+                   "    a = itof(i) * 6.2831853 / itof(gSides);\n"
+                   "    setRangeVtx(r, i, cos(a) * gSize, sin(a) * gSize, z, 0.0, 0.0);\n  }\n}\n"
+                   "void main() {\n  int a; int b;\n  a = vertexRangeAlloc(gSides);\n"
+                   "  b = vertexRangeAlloc(gSides);\n  ring(a, 0.0);\n  ring(b, 1.0);\n"
+                   "  BindRange(a, b);\n}\n");
+    conExecute("run tree.script");
+    if (!nullParams().shown) {
+        EXPECT_TRUE(command(ID_WINDOW_PARAMS));
+    }
+    scriptMenuFrame();
+    nullParamsChange("gSides", "7");
+    nullParamsChange("gSize", "2.35");
+    nullParamsChange("gName", "oak bark");
+    scriptMenuFrame();
+    ASSERT_EQ(gMesh.vertexCount, 14);
+    nullParamsSave("wide");
+    EXPECT_EQ(nullParams().presets, std::vector<std::string>{"wide"});
+    std::filesystem::create_directory(dir.file("panel"));
+    std::filesystem::create_directory(dir.file("cli"));
+    conExecute("savemesh panel/x");
+    const CliResult cli =
+        runCli({"-q", "-p", "tree.json", "-P", "wide", "tree.script", "-o", "cli/x.obj"}, dir.path());
+    ASSERT_EQ(cli.status, 0) << cli.err;
+    EXPECT_EQ(TempDir::read(dir.file("cli/x.obj")), TempDir::read(dir.file("panel/x.obj")));
+    EXPECT_NE(TempDir::read(dir.file("tree.json")).find("\"gName\": \"oak bark\""),
+              std::string::npos);
+
+    nullParamsReset();
+    scriptMenuFrame();
+    EXPECT_EQ(gMesh.vertexCount, 6);
+    nullParamsLoad("wide");
+    scriptMenuFrame();
+    EXPECT_EQ(gMesh.vertexCount, 14);
+    EXPECT_TRUE(command(ID_WINDOW_PARAMS));
+    paramStoreReset();
 }
 
 TEST_F(MenuTest, ViewMenuTogglesFollowTheirVariables) {

@@ -94,7 +94,7 @@ TEST_F(CliTest, ArgumentsRunInOrder) {
 TEST_F(CliTest, RegistryHoldsTheModellerNamesThenTheConsoleCommands) {
     EXPECT_EQ(runCli({"-e", "listcmds"}).out,
               "useTexture\nuseBlend\nlightpos\nbgcolor\nsavemesh\nrun\nload\nscript\n"
-              "listcmds\nlog\nwhence\nhelp\n");
+              "listcmds\nlog\nwhence\nhelp\nparam\n");
 }
 
 TEST_F(CliTest, WhenceAfterTheScript) {

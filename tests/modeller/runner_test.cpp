@@ -2,6 +2,7 @@
 #include "Capture.h"
 
 #include "engine/Cvar.h"
+#include "modeller/ParamStore.h"
 #include "modeller/RandomGenerator.h"
 #include "modeller/ScriptBindings.h"
 #include "modeller/ScriptRunner.h"
@@ -401,4 +402,62 @@ TEST_F(RunnerTest, EveryTriangleAndVertexKnowsTheLinesThatMadeIt) {
     meshAllocVertices(3);
     meshAddTriangle(0, 1, 2);
     EXPECT_EQ(whence("0"), "triangle 0: made by no script line\n");
+}
+
+// `param`: set values stay for later runs of the same text, which run "main" again without
+// compiling; the list shows what each global held after the last run.
+TEST_F(RunnerTest, ParamSetsAGlobalAndRerunsWithoutCompiling) {
+    const char* text = "/* [Shape] */\n"
+                       "// How many triangles.\n"
+                       "int gCount = 2; // [1:8]\n"
+                       "float gSize = 0.5;\n"
+                       "bool gFlat = true;\n"
+                       "string gName = \"bark\";\n"
+                       "int gTwice;\n"
+                       "void main() {\n"
+                       "  int i;\n"
+                       "  gTwice = gCount * 2;\n"
+                       "  i = vertexRangeAlloc(gCount * 3);\n"
+                       "}\n";
+    paramStoreReset();
+    run(text);
+    EXPECT_EQ(gMesh.vertexCount, 6);
+    const int compiles = scriptCompileCount();
+    console.take();
+    conExecute("param gCount 4");
+    EXPECT_EQ(gMesh.vertexCount, 12);
+    EXPECT_EQ(scriptCompileCount(), compiles);
+    conExecute("param gName two words");
+    console.take();
+    conExecute("param");
+    EXPECT_EQ(console.take(), "int gCount = 4 (set)\n"
+                              "float gSize = 0.5\n"
+                              "bool gFlat = true\n"
+                              "string gName = \"two words\" (set)\n"
+                              "int gTwice = 8\n");
+
+    // Values a global cannot take, and names that are no globals, change nothing.
+    for (const char* bad : {"param gCount 2.5", "param gCount x", "param gSize inf",
+                            "param gFlat maybe", "param gNone 1"}) {
+        conExecute(bad);
+        EXPECT_NE(console.take().find("param: "), std::string::npos) << bad;
+    }
+    EXPECT_EQ(gMesh.vertexCount, 12);
+    EXPECT_EQ(scriptCompileCount(), compiles);
+
+    // A changed text compiles again and keeps the value while the global exists...
+    const std::string edited = std::string(text) + "\n";
+    run(edited.c_str());
+    EXPECT_EQ(scriptCompileCount(), compiles + 1);
+    EXPECT_EQ(gMesh.vertexCount, 12);
+    // ... reset gives the initial values back...
+    conExecute("param reset");
+    EXPECT_EQ(gMesh.vertexCount, 6);
+    conExecute("param gCount 3");
+    EXPECT_EQ(gMesh.vertexCount, 9);
+    // ... and a text without the global lets the value go.
+    run("void main() { }");
+    run(text);
+    EXPECT_EQ(gMesh.vertexCount, 6);
+    EXPECT_TRUE(paramStoreValues().empty());
 }
